@@ -1,0 +1,104 @@
+#include "cli/command.h"
+
+#include <algorithm>
+#include <string>
+
+namespace mnem::cli {
+namespace {
+
+void appendUnique(std::vector<OptionSpec*>& list, OptionSpec* option) {
+  const bool present = std::any_of(list.begin(), list.end(), [&](const OptionSpec* listed) {
+    return listed->longName == option->longName;
+  });
+  if (!present) list.push_back(option);
+}
+
+// The persistent options of the ancestors, nearest declaration first.
+std::vector<OptionSpec*> ancestorOptions(const CommandNode& command) {
+  std::vector<OptionSpec*> options;
+  for (const CommandNode* up = command.parent; up != nullptr; up = up->parent) {
+    for (OptionSpec* option : up->persistentOptions.options()) appendUnique(options, option);
+  }
+  return options;
+}
+
+bool contains(const std::vector<OptionSpec*>& list, std::string_view longName) {
+  return std::any_of(list.begin(), list.end(),
+                     [&](const OptionSpec* option) { return option->longName == longName; });
+}
+
+}  // namespace
+
+ArgumentCheck minimumArgs(int count) {
+  return [count](Arguments args) -> Status {
+    if (args.size() >= static_cast<std::size_t>(count)) return {};
+    return Error("requires at least " + std::to_string(count) + " arg(s), only received " +
+                 std::to_string(args.size()));
+  };
+}
+
+std::string_view CommandNode::name() const {
+  const std::string_view use = useString;
+  return use.substr(0, use.find(' '));
+}
+
+std::string CommandNode::qualifiedName() const {
+  if (parent == nullptr) return std::string(name());
+  return parent->qualifiedName() + " " + std::string(name());
+}
+
+bool CommandNode::isCalled(std::string_view word) const {
+  return word == name() || std::find(aliases.begin(), aliases.end(), word) != aliases.end();
+}
+
+void CommandNode::addChild(CommandNode& child) {
+  child.parent = this;
+  children.push_back(&child);
+}
+
+void CommandNode::removeChild(CommandNode& child) {
+  std::erase(children, &child);
+  if (child.parent == this) child.parent = nullptr;
+}
+
+void mergePersistentOptions(CommandNode& command) {
+  for (CommandNode* from = &command; from != nullptr; from = from->parent) {
+    for (OptionSpec* option : from->persistentOptions.options()) {
+      if (command.ownOptions.find(option->longName) == nullptr) {
+        command.ownOptions.addShared(*option);
+      }
+    }
+  }
+}
+
+void addHelpOption(CommandNode& command) {
+  mergePersistentOptions(command);
+  if (command.ownOptions.find("help") != nullptr) return;
+  const std::string_view name = command.name();
+  const std::string usage = "help for " + std::string(name.empty() ? "this command" : name);
+  command.ownOptions.addBool(nullptr, "help", "h", false, usage).setByFrontEnd = true;
+}
+
+std::vector<OptionSpec*> localOptions(const CommandNode& command) {
+  const std::vector<OptionSpec*> fromAncestors = ancestorOptions(command);
+  std::vector<OptionSpec*> local;
+  for (const OptionSet* set : {&command.ownOptions, &command.persistentOptions}) {
+    for (OptionSpec* option : set->options()) {
+      const bool inherited = std::find(fromAncestors.begin(), fromAncestors.end(), option) !=
+                             fromAncestors.end();
+      if (!inherited) appendUnique(local, option);
+    }
+  }
+  return local;
+}
+
+std::vector<OptionSpec*> inheritedOptions(const CommandNode& command) {
+  const std::vector<OptionSpec*> local = localOptions(command);
+  std::vector<OptionSpec*> inherited;
+  for (OptionSpec* option : ancestorOptions(command)) {
+    if (!contains(local, option->longName)) inherited.push_back(option);
+  }
+  return inherited;
+}
+
+}  // namespace mnem::cli

@@ -1,0 +1,35 @@
+// Failures are values: an operation returns `Status`, which is empty on
+// success and otherwise holds the one error with its complete message.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace mnem::cli {
+
+class Error {
+ public:
+  enum class Kind {
+    kMessage,        // an ordinary failure; the caller reports it
+    kHelpRequested,  // not a failure: the command asks for its help text
+    kReported,       // already reported where it arose; only the exit status is left
+  };
+
+  explicit Error(std::string message, Kind kind = Kind::kMessage)
+      : message_(std::move(message)), kind_(kind) {}
+
+  static Error helpRequested() { return Error(std::string(), Kind::kHelpRequested); }
+
+  [[nodiscard]] const std::string& message() const { return message_; }
+  [[nodiscard]] Kind kind() const { return kind_; }
+  [[nodiscard]] bool isHelpRequested() const { return kind_ == Kind::kHelpRequested; }
+
+ private:
+  std::string message_;
+  Kind kind_;
+};
+
+using Status = std::optional<Error>;
+
+}  // namespace mnem::cli

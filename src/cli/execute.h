@@ -1,0 +1,43 @@
+// Execution of one command line: selection of the command, the parse, the
+// decision between help, action and error report, and the writes.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "cli/command.h"
+#include "cli/error.h"
+#include "cli/output.h"
+
+namespace mnem::cli {
+
+// Looks an environment variable up by name; null when it is unset.
+using Environment = std::function<const char*(const char* name)>;
+
+// The streams and the environment of one run; in tests, memory and a table.
+struct Io {
+  Sink& out;
+  Sink& err;
+  Environment env;
+};
+
+struct RunResult {
+  CommandNode* selected;
+  Status error;  // reported already unless the caller repeats it
+};
+
+// Runs one command line below `root`: selects the command named by the
+// first command words (its name or an alias), executes it, writes its help
+// text to standard output when it asks for help, and on failure writes the
+// error report ("Error: <message>", the usage text and an empty line) to
+// standard error. A failed help write is described on standard error and is
+// no failure. Completion requests are recognised before any selection.
+RunResult runCommandLine(CommandNode& root, std::span<const std::string_view> args, Io& io);
+
+// Adds the help option, parses `args` (unless parsing is off), and runs the
+// action with the positional arguments; a command without an action, or
+// given the help option, asks for help.
+Status executeCommand(CommandNode& command, std::span<const std::string_view> args, Io& io);
+
+}  // namespace mnem::cli

@@ -1,0 +1,25 @@
+// Renderers of the help and usage texts. They build text and never touch
+// the process's streams.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "cli/command.h"
+#include "cli/option.h"
+
+namespace mnem::cli {
+
+// The description (long, else short) without trailing white space and two
+// newlines, then the usage text when the command can run or has children.
+std::string renderHelp(const CommandNode& command);
+
+// "Usage:" with the synopsis, aliases, subcommands and option sections that
+// apply; always ends with exactly one newline.
+std::string renderUsage(const CommandNode& command);
+
+// One aligned line per visible option, sorted by long name; empty when no
+// option is listed.
+std::string renderOptionTable(std::span<OptionSpec* const> options);
+
+}  // namespace mnem::cli

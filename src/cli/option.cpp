@@ -1,0 +1,92 @@
+#include "cli/option.h"
+
+#include <array>
+
+#include "cli/text.h"
+
+namespace mnem::cli {
+
+Status parseBool(std::string_view text, bool& out) {
+  static constexpr std::array<std::string_view, 6> kTrue = {"1", "t", "T", "TRUE", "true", "True"};
+  static constexpr std::array<std::string_view, 6> kFalse = {"0", "f",     "F",
+                                                             "FALSE", "false", "False"};
+  for (std::size_t i = 0; i < kTrue.size(); ++i) {
+    if (text == kTrue[i] || text == kFalse[i]) {
+      out = text == kTrue[i];
+      return {};
+    }
+  }
+  std::string message = "parseBool: parsing ";
+  appendQuotedText(message, text);
+  message += ": invalid syntax";
+  return Error(std::move(message));
+}
+
+Status OptionValue::setFromText(std::string_view text) {
+  if (isText()) {
+    text_->assign(text);
+    return {};
+  }
+  bool parsed = false;
+  if (auto error = parseBool(text, parsed)) return error;
+  flagRef() = parsed;
+  return {};
+}
+
+std::string OptionValue::asText() const {
+  if (isText()) return *text_;
+  return flagRef() ? "true" : "false";
+}
+
+OptionSpec& OptionSet::addText(std::string* target, std::string_view longName,
+                               std::string_view shorthand, std::string_view defaultValue,
+                               std::string_view usage) {
+  target->assign(defaultValue);
+  return add(std::make_unique<OptionSpec>(OptionSpec{
+      .longName = std::string(longName),
+      .shorthand = std::string(shorthand),
+      .usageText = std::string(usage),
+      .value = OptionValue::text(target),
+      .defaultText = std::string(defaultValue),
+      .noValueDefault = {},
+  }));
+}
+
+OptionSpec& OptionSet::addBool(bool* target, std::string_view longName, std::string_view shorthand,
+                               bool defaultValue, std::string_view usage) {
+  auto option = std::make_unique<OptionSpec>(OptionSpec{
+      .longName = std::string(longName),
+      .shorthand = std::string(shorthand),
+      .usageText = std::string(usage),
+      .value = target != nullptr ? OptionValue::flag(target) : OptionValue::ownFlag(),
+      .defaultText = defaultValue ? "true" : "false",
+      .noValueDefault = "true",
+  });
+  (void)option->value.setFromText(option->defaultText);
+  return add(std::move(option));
+}
+
+OptionSpec& OptionSet::add(std::unique_ptr<OptionSpec> option) {
+  OptionSpec& added = *option;
+  owned_.push_back(std::move(option));
+  options_.push_back(&added);
+  return added;
+}
+
+void OptionSet::addShared(OptionSpec& option) { options_.push_back(&option); }
+
+OptionSpec* OptionSet::find(std::string_view longName) const {
+  for (OptionSpec* option : options_) {
+    if (option->longName == longName) return option;
+  }
+  return nullptr;
+}
+
+OptionSpec* OptionSet::findShorthand(char shorthand) const {
+  for (OptionSpec* option : options_) {
+    if (option->shorthand.size() == 1 && option->shorthand[0] == shorthand) return option;
+  }
+  return nullptr;
+}
+
+}  // namespace mnem::cli

@@ -1,0 +1,94 @@
+// Option records: the typed value, one option, and the set of options that a
+// command parses with. Plain data; the parser and renderers are functions
+// over them.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/error.h"
+
+namespace mnem::cli {
+
+// The typed value of an option: a text or a boolean, either bound to a
+// variable of the caller or held by the value itself.
+class OptionValue {
+ public:
+  static OptionValue text(std::string* target) { return OptionValue(target, nullptr); }
+  static OptionValue flag(bool* target) { return OptionValue(nullptr, target); }
+  // A boolean kept inside the option itself.
+  static OptionValue ownFlag() { return OptionValue(nullptr, nullptr); }
+
+  [[nodiscard]] bool isText() const { return text_ != nullptr; }
+  // The type name shown in option tables: "string" or "bool".
+  [[nodiscard]] std::string_view kindName() const { return isText() ? "string" : "bool"; }
+  // Converts `text` by the rules of the kind and stores it, or returns the
+  // conversion error and leaves the value as it was.
+  Status setFromText(std::string_view text);
+  [[nodiscard]] std::string asText() const;
+  // The boolean held; false for a text value.
+  [[nodiscard]] bool boolValue() const { return !isText() && flagRef(); }
+
+ private:
+  OptionValue(std::string* text, bool* flag) : text_(text), flag_(flag) {}
+  [[nodiscard]] bool& flagRef() const { return flag_ != nullptr ? *flag_ : ownFlag_; }
+
+  std::string* text_;
+  bool* flag_;
+  mutable bool ownFlag_ = false;
+};
+
+// Parses the boolean texts of the command line: 1, t, T, TRUE, true, True
+// and their false counterparts; anything else is a conversion error.
+Status parseBool(std::string_view text, bool& out);
+
+struct OptionSpec {
+  std::string longName;
+  std::string shorthand;  // empty or exactly one byte
+  std::string usageText;
+  OptionValue value;
+  std::string defaultText;     // the value as text when the option was registered
+  std::string noValueDefault;  // assigned when given without a value; empty: a value is required
+  bool changed = false;
+  bool hidden = false;
+  bool setByFrontEnd = false;
+};
+
+// The options visible to one command, in registration order, and the
+// positional arguments of its last parse. The set owns the options
+// registered on it; `addShared` lists an option owned elsewhere (an
+// inherited one) under the same record.
+class OptionSet {
+ public:
+  OptionSet() = default;
+  OptionSet(const OptionSet&) = delete;
+  OptionSet& operator=(const OptionSet&) = delete;
+  OptionSet(OptionSet&&) = default;
+  OptionSet& operator=(OptionSet&&) = default;
+  ~OptionSet() = default;
+
+  // Registers a text option: `target` receives `defaultValue` at once.
+  OptionSpec& addText(std::string* target, std::string_view longName, std::string_view shorthand,
+                      std::string_view defaultValue, std::string_view usage);
+  // Registers a boolean option, given without a value meaning true.
+  OptionSpec& addBool(bool* target, std::string_view longName, std::string_view shorthand,
+                      bool defaultValue, std::string_view usage);
+  OptionSpec& add(std::unique_ptr<OptionSpec> option);
+  void addShared(OptionSpec& option);
+
+  [[nodiscard]] OptionSpec* find(std::string_view longName) const;
+  [[nodiscard]] OptionSpec* findShorthand(char shorthand) const;
+  [[nodiscard]] std::span<OptionSpec* const> options() const { return options_; }
+  [[nodiscard]] bool empty() const { return options_.empty(); }
+
+  std::vector<std::string_view> positionals;
+
+ private:
+  std::vector<std::unique_ptr<OptionSpec>> owned_;
+  std::vector<OptionSpec*> options_;
+};
+
+}  // namespace mnem::cli

@@ -1,0 +1,180 @@
+#include "cli/text.h"
+
+#include <unicode/uchar.h>
+
+#include <array>
+
+namespace mnem::cli {
+namespace {
+
+constexpr std::string_view kHexDigits = "0123456789abcdef";
+
+void appendHex(std::string& out, char32_t value, int digits) {
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
+    out.push_back(kHexDigits[(value >> shift) & 0xF]);
+  }
+}
+
+bool isPrintable(char32_t c) {
+  if (c < 0x80) return c >= 0x20 && c < 0x7F;
+  constexpr uint32_t kPrintable = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK | U_GC_P_MASK | U_GC_S_MASK;
+  return (U_GET_GC_MASK(static_cast<UChar32>(c)) & kPrintable) != 0;
+}
+
+bool isSpace(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+  return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// Appends the escaped form of a code point that is not printable as is.
+void appendEscape(std::string& out, char32_t c) {
+  static constexpr std::array<char, 7> kLetters = {'a', 'b', 't', 'n', 'v', 'f', 'r'};
+  out.push_back('\\');
+  if (c >= 0x07 && c <= 0x0D) {
+    out.push_back(kLetters[c - 0x07]);
+  } else if (c < 0x20 || c == 0x7F) {
+    out.push_back('x');
+    appendHex(out, c, 2);
+  } else if (c < 0x10000) {
+    out.push_back('u');
+    appendHex(out, c, 4);
+  } else {
+    out.push_back('U');
+    appendHex(out, c, 8);
+  }
+}
+
+// Appends one code point as it stands between `quote` characters.
+void appendQuotedCodePoint(std::string& out, char32_t c, char quote) {
+  if (c == static_cast<unsigned char>(quote) || c == '\\') {
+    out.push_back('\\');
+    out.push_back(static_cast<char>(c));
+  } else if (isPrintable(c)) {
+    appendUtf8(out, c);
+  } else {
+    appendEscape(out, c);
+  }
+}
+
+bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The Unicode white space at the start of `text`, in bytes.
+std::size_t leadingSpace(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const Decoded d = decodeUtf8(text.substr(at));
+    if (d.codePoint == Decoded::kInvalid || !isSpace(d.codePoint)) break;
+    at += d.length;
+  }
+  return at;
+}
+
+}  // namespace
+
+Decoded decodeUtf8(std::string_view text) {
+  constexpr Decoded kBad{Decoded::kInvalid, 1};
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length = 0;
+  char32_t c = 0;
+  char32_t minimum = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, c = lead & 0x1F, minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, c = lead & 0x0F, minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, c = lead & 0x07, minimum = 0x10000;
+  } else {
+    return kBad;
+  }
+  if (text.size() < length) return kBad;
+  for (std::size_t i = 1; i < length; ++i) {
+    if (!isContinuation(byte(i))) return kBad;
+    c = (c << 6) | (byte(i) & 0x3F);
+  }
+  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kBad;
+  return {c, length};
+}
+
+void appendQuotedText(std::string& out, std::string_view text) {
+  out.push_back('"');
+  std::size_t at = 0;
+  while (at < text.size()) {
+    // Runs of plain ASCII are copied whole: they are most of every real text.
+    std::size_t plain = at;
+    while (plain < text.size()) {
+      const auto b = static_cast<unsigned char>(text[plain]);
+      if (b < 0x20 || b >= 0x7F || b == '"' || b == '\\') break;
+      ++plain;
+    }
+    out.append(text, at, plain - at);
+    at = plain;
+    if (at == text.size()) break;
+    const Decoded d = decodeUtf8(text.substr(at));
+    if (d.codePoint == Decoded::kInvalid) {
+      out.append("\\x");
+      appendHex(out, static_cast<unsigned char>(text[at]), 2);
+    } else {
+      appendQuotedCodePoint(out, d.codePoint, '"');
+    }
+    at += d.length;
+  }
+  out.push_back('"');
+}
+
+std::string quoteText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  appendQuotedText(out, text);
+  return out;
+}
+
+std::string quoteChar(unsigned char byte) {
+  std::string out = "'";
+  appendQuotedCodePoint(out, byte, '\'');
+  out.push_back('\'');
+  return out;
+}
+
+std::string_view trimRightSpace(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0) {
+    // Find where the last sequence would start and check that it decodes to
+    // exactly the bytes up to `end`; anything else is an invalid byte.
+    std::size_t start = end - 1;
+    while (start > 0 && end - start < 4 && isContinuation(static_cast<unsigned char>(text[start]))) {
+      --start;
+    }
+    const Decoded d = decodeUtf8(text.substr(start, end - start));
+    if (d.codePoint == Decoded::kInvalid || start + d.length != end || !isSpace(d.codePoint)) {
+      break;
+    }
+    end = start;
+  }
+  return text.substr(0, end);
+}
+
+std::string_view trimSpace(std::string_view text) {
+  return trimRightSpace(text.substr(leadingSpace(text)));
+}
+
+}  // namespace mnem::cli

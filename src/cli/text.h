@@ -1,0 +1,35 @@
+// Byte-string helpers shared by the renderers and the messages: the quoted
+// display forms and Unicode white-space trimming. Every input is an arbitrary
+// byte string; bytes that are not valid UTF-8 are handled, never rejected.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace mnem::cli {
+
+// The double-quoted form of `text`: printable characters stay, quotes and
+// backslashes are escaped, everything else becomes \a..\v, \xHH, \uHHHH or
+// \UHHHHHHHH; each byte outside a valid UTF-8 sequence becomes \xHH.
+std::string quoteText(std::string_view text);
+void appendQuotedText(std::string& out, std::string_view text);
+
+// The single-quoted form of one byte, read as the code point of its value.
+std::string quoteChar(unsigned char byte);
+
+// `text` without the Unicode white space at its end (or at both ends). A byte
+// outside a valid UTF-8 sequence is not white space and stops the trimming.
+std::string_view trimRightSpace(std::string_view text);
+std::string_view trimSpace(std::string_view text);
+
+// One step of strict UTF-8 decoding: the code point at the start of `text`
+// and its length, or kInvalid and length 1 when no valid sequence starts
+// there (overlong forms, surrogates and values above U+10FFFF are invalid).
+struct Decoded {
+  static constexpr char32_t kInvalid = 0xFFFFFFFF;
+  char32_t codePoint;
+  std::size_t length;
+};
+Decoded decodeUtf8(std::string_view text);
+
+}  // namespace mnem::cli

@@ -1,0 +1,62 @@
+#include "cmd/root.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "cli/output.h"
+
+namespace mnem::cmd {
+
+cli::CommandNode rootCmd;
+std::string vaultPath;
+std::string dbPath;
+
+namespace {
+
+// The value of an environment variable; unset and empty are alike.
+std::string_view lookup(const cli::Environment& env, const char* name) {
+  const char* value = env(name);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+void setUpRoot(cli::CommandNode& root, std::string& vault, std::string& db,
+               const cli::Environment& env) {
+  root.useString = "mnem";
+  root.shortDescription = "知识库 CLI 工具";
+  root.longDescription = "mnem-cli: 知识库搜索与管理工具，支持知识图谱搜索";
+
+  // Paths are joined as bytes: nothing is expanded, normalised or checked.
+  const std::string homeDir(lookup(env, "HOME"));
+  std::string defaultVault(lookup(env, "MNEM_VAULT"));
+  if (defaultVault.empty()) defaultVault = homeDir + "/orvel/note/001/笔记001";
+  const std::string defaultDB = homeDir + "/.cache/mnem-cli/mnem.db";
+
+  root.persistentOptions.addText(&vault, "vault", "", defaultVault, "知识库根目录");
+  root.persistentOptions.addText(&db, "db", "", defaultDB, "索引数据库路径");
+}
+
+void init() {
+  cli::reopenClosedStandardStreams();
+  setUpRoot(rootCmd, vaultPath, dbPath, [](const char* name) { return std::getenv(name); });
+}
+
+int run(cli::CommandNode& root, std::span<const std::string_view> args, cli::Io& io) {
+  const cli::RunResult result = cli::runCommandLine(root, args, io);
+  if (!result.error) return 0;
+  if (result.error->kind() == cli::Error::Kind::kMessage) {
+    (void)io.err.write(result.error->message() + "\n");
+  }
+  return 1;
+}
+
+int Execute(std::span<const std::string_view> args) {
+  cli::FdSink out(STDOUT_FILENO, "/dev/stdout");
+  cli::FdSink err(STDERR_FILENO, "/dev/stderr");
+  cli::Io io{out, err, [](const char* name) { return std::getenv(name); }};
+  return run(rootCmd, args, io);
+}
+
+}  // namespace mnem::cmd

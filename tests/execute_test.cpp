@@ -1,0 +1,239 @@
+#include "cli/execute.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cmd/root.h"
+#include "memory_io.h"
+
+namespace mnem {
+namespace {
+
+using testing::MemoryIo;
+
+std::string pad(std::size_t n) { return std::string(n, ' '); }
+
+const std::string kHelp = "mnem-cli: 知识库搜索与管理工具，支持知识图谱搜索\n\n";
+
+// The root's usage text with the defaults that HOME=/home/u gives.
+std::string rootUsage(const std::string& vaultDefault = "\"/home/u/orvel/note/001/笔记001\"",
+                      const std::string& dbDefault = "\"/home/u/.cache/mnem-cli/mnem.db\"") {
+  return "Usage:\n\nFlags:\n" + std::string("      --db string") + pad(6) +
+         "索引数据库路径 (default " + dbDefault + ")\n" + "  -h, --help" + pad(11) +
+         "help for mnem\n" + "      --vault string" + pad(3) + "知识库根目录 (default " +
+         vaultDefault + ")\n";
+}
+
+std::string errorReport(const std::string& message, const std::string& usage = rootUsage()) {
+  return "Error: " + message + "\n" + usage + "\n" + message + "\n";
+}
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs a command line on a root set up from `env`, as the program does.
+struct RootRun {
+  explicit RootRun(std::map<std::string, std::string> env = {{"HOME", "/home/u"}}) {
+    memory.env = std::move(env);
+    cmd::setUpRoot(root, vault, db, memory.io.env);
+  }
+
+  Outcome run(const std::vector<std::string>& args) {
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    const int status = cmd::run(root, views, memory.io);
+    return {status, memory.out.text, memory.err.text};
+  }
+
+  MemoryIo memory;
+  cli::CommandNode root;
+  std::string vault, db;
+};
+
+TEST(Root, CommandLinesThatParseGiveTheHelpText) {
+  const std::vector<std::string> lines[] = {
+      {},
+      {"-h"},
+      {"--help"},
+      {"help"},
+      {"completion"},
+      {"a", "b", "c"},
+      {"--vault", "/x", "foo"},
+      {"--db=", "--vault", "-h"},
+      {"--help=false", "x"},
+      {"--", "--nosuch"},
+      {"-hh", "-test.v"},
+      {"x", "__complete"},
+  };
+  for (const auto& args : lines) {
+    RootRun run;
+    const Outcome outcome = run.run(args);
+    EXPECT_EQ(outcome.status, 0) << ::testing::PrintToString(args);
+    EXPECT_EQ(outcome.out, kHelp);
+    EXPECT_EQ(outcome.err, "");
+  }
+}
+
+TEST(Root, ParseErrorsGiveTheErrorReport) {
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--nosuch"}, "unknown flag: --nosuch"},
+      {{"-h", "--nosuch"}, "unknown flag: --nosuch"},
+      {{"--nosuch", "-h"}, "unknown flag: --nosuch"},
+      {{"--version"}, "unknown flag: --version"},
+      {{"-v"}, "unknown shorthand flag: 'v' in -v"},
+      {{"-d"}, "unknown shorthand flag: 'd' in -d"},
+      {{"x", "--vault"}, "flag needs an argument: --vault"},
+      {{"--help=yes"},
+       R"(invalid argument "yes" for "-h, --help" flag: parseBool: parsing "yes": invalid syntax)"},
+      {{"---"}, "bad flag syntax: ---"},
+      {{"--vault", "/given", "--nosuch"}, "unknown flag: --nosuch"},
+  };
+  for (const auto& c : cases) {
+    RootRun run;
+    const Outcome outcome = run.run(c.args);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, errorReport(c.message)) << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(Root, DefaultsComeFromTheEnvironment) {
+  const struct {
+    std::map<std::string, std::string> env;
+    std::string vault;
+    std::string db;
+  } cases[] = {
+      {{{"HOME", "/home/u"}}, "/home/u/orvel/note/001/笔记001", "/home/u/.cache/mnem-cli/mnem.db"},
+      {{{"HOME", "/home/u/"}}, "/home/u//orvel/note/001/笔记001", "/home/u//.cache/mnem-cli/mnem.db"},
+      {{}, "/orvel/note/001/笔记001", "/.cache/mnem-cli/mnem.db"},
+      {{{"HOME", ""}, {"MNEM_VAULT", ""}}, "/orvel/note/001/笔记001", "/.cache/mnem-cli/mnem.db"},
+      {{{"HOME", "/h"}, {"MNEM_VAULT", "~/notes"}}, "~/notes", "/h/.cache/mnem-cli/mnem.db"},
+      {{{"HOME", "rel"}, {"MNEM_VAULT", " v "}}, " v ", "rel/.cache/mnem-cli/mnem.db"},
+  };
+  for (const auto& c : cases) {
+    RootRun run(c.env);
+    EXPECT_EQ(run.vault, c.vault);
+    EXPECT_EQ(run.db, c.db);
+    EXPECT_EQ(run.root.persistentOptions.find("vault")->defaultText, c.vault);
+    EXPECT_EQ(run.root.persistentOptions.find("db")->defaultText, c.db);
+  }
+}
+
+TEST(Root, OptionTablesShowTheStartUpDefaultsEscaped) {
+  RootRun run({{"HOME", "/home/u"}, {"MNEM_VAULT", "a\"b\\c\td\ne\u00a0f\xff"}});
+  const Outcome outcome = run.run({"--vault", "/given", "--nosuch"});
+  EXPECT_EQ(run.vault, "/given");
+  EXPECT_EQ(outcome.err,
+            errorReport("unknown flag: --nosuch", rootUsage(R"("a\"b\\c\td\ne\u00a0f\xff")")));
+}
+
+TEST(Root, LastOccurrenceWins) {
+  RootRun run;
+  EXPECT_EQ(run.run({"--vault", "a", "--vault=b", "--db", "", "--db=c"}).status, 0);
+  EXPECT_EQ(run.vault, "b");
+  EXPECT_EQ(run.db, "c");
+}
+
+TEST(Root, FailedHelpWriteIsDescribedAndIsNoFailure) {
+  RootRun run;
+  run.memory.out.failFrom = 0;
+  const Outcome outcome = run.run({});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "write /dev/stdout: no space left on device\n");
+}
+
+TEST(Root, FailedErrorReportWritesAreIgnored) {
+  RootRun run;
+  run.memory.err.failFrom = 0;
+  EXPECT_EQ(run.run({"--nosuch"}).status, 1);
+}
+
+// A tree of the tests' own: subcommand selection by name or alias, actions,
+// argument checks, and arguments passed through unparsed.
+struct Tree {
+  Tree() {
+    root.useString = "app";
+    root.persistentOptions.addText(&config, "config", "c", "", "config file");
+    get.useString = "get key";
+    get.aliases = {"g"};
+    get.argumentCheck = cli::minimumArgs(1);
+    get.action = [this](cli::CommandNode& command, cli::Arguments args, cli::Io&) -> cli::Status {
+      called = command.calledAs.word + ":";
+      for (std::string_view arg : args) called += " " + std::string(arg);
+      return {};
+    };
+    raw.useString = "raw";
+    raw.optionParsingOff = true;
+    raw.action = get.action;
+    root.addChild(get);
+    root.addChild(raw);
+  }
+
+  Outcome run(const std::vector<std::string>& args) {
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    const cli::RunResult result = cli::runCommandLine(root, views, memory.io);
+    return {result.error ? 1 : 0, memory.out.text, memory.err.text};
+  }
+
+  MemoryIo memory;
+  cli::CommandNode root, get, raw;
+  std::string config;
+  std::string called;
+};
+
+TEST(RunCommandLine, SelectsChildrenByNameOrAlias) {
+  const struct {
+    std::vector<std::string> args;
+    std::string called;
+  } cases[] = {
+      {{"get", "k"}, "get: k"},
+      {{"g", "k", "l"}, "g: k l"},
+      {{"--config", "get", "g", "k"}, "g: k"},  // an option's value names no command
+      {{"-c=x", "get", "k"}, "get: k"},
+      {{"get", "--config", "x", "k"}, "get: k"},
+      {{"raw", "--config", "-h", "--"}, "raw: --config -h --"},
+  };
+  for (const auto& c : cases) {
+    Tree tree;
+    const Outcome outcome = tree.run(c.args);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(tree.called, c.called) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(outcome.out + outcome.err, "");
+  }
+}
+
+TEST(RunCommandLine, ArgumentCheckAndHelpOfAChild) {
+  Tree tree;
+  const std::string usage =
+      "Usage:\n  app get key [flags]\n\nAliases:\n  get, g\n\nFlags:\n"
+      "  -h, --help   help for get\n\nGlobal Flags:\n  -c, --config string   config file\n";
+  Outcome outcome = tree.run({"g", "--config", "x"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "Error: requires at least 1 arg(s), only received 0\n" + usage + "\n");
+  EXPECT_EQ(tree.called, "");
+
+  Tree helped;
+  outcome = helped.run({"get", "-h"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, usage);  // no description: the usage text alone
+  EXPECT_EQ(outcome.err, "");
+}
+
+TEST(RunCommandLine, UnknownWordsStayWithTheParent) {
+  Tree tree;
+  const Outcome outcome = tree.run({"other", "get"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(outcome.out.starts_with("Usage:\n  app [command]\n\nAvailable Commands:\n"));
+  EXPECT_EQ(tree.called, "");
+}
+
+}  // namespace
+}  // namespace mnem

@@ -1,0 +1,161 @@
+#include "cli/help.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/command.h"
+
+namespace mnem::cli {
+namespace {
+
+std::string pad(std::size_t n) { return std::string(n, ' '); }
+
+TEST(RenderOptionTable, AlignsSortsAndNotesDefaults) {
+  OptionSet set;
+  std::string alpha, gamma, hiddenValue, lone;
+  bool zeta = false;
+  set.addText(&alpha, "alpha", "", "", "the `dir` to use");
+  set.addBool(&zeta, "Zeta", "z", true, "zeta mode");
+  set.addText(&gamma, "gamma", "g", "a\"b\t", "line one\nline two");
+  set.addText(&hiddenValue, "a-very-long-hidden-option", "", "", "never listed").hidden = true;
+  set.addText(&lone, "lone", "", "x", "a lone ` quote");
+
+  // Byte order puts capitals first; the widest left column is 20 bytes.
+  const std::string expected =
+      "  -z, --Zeta" + pad(11) + "zeta mode (default true)\n" +
+      "      --alpha dir" + pad(6) + "the dir to use\n" +
+      "  -g, --gamma string" + pad(3) + "line one\n" + pad(23) +
+      "line two (default \"a\\\"b\\t\")\n" +
+      "      --lone string" + pad(4) + "a lone ` quote (default \"x\")\n";
+  EXPECT_EQ(renderOptionTable(set.options()), expected);
+}
+
+TEST(RenderOptionTable, EmptyWhenNothingIsListed) {
+  OptionSet set;
+  EXPECT_EQ(renderOptionTable(set.options()), "");
+  std::string value;
+  set.addText(&value, "secret", "", "", "").hidden = true;
+  EXPECT_EQ(renderOptionTable(set.options()), "");
+}
+
+// A small tree: `app` with a persistent and an own option, a child with
+// aliases, an action, its own options (one reusing an inherited name), and
+// a hidden child.
+struct Tree {
+  Tree() {
+    app.useString = "app";
+    app.shortDescription = "app";
+    app.longDescription = "App does things.\n\n";
+    app.ownOptions.addBool(&verbose, "verbose", "", false, "talk more");
+    app.persistentOptions.addText(&appConfig, "config", "c", "/etc/app.conf", "read `file`");
+    app.persistentOptions.addBool(&quiet, "quiet", "", false, "say less");
+
+    serve.useString = "serve [port]";
+    serve.shortDescription = "Serve files";
+    serve.aliases = {"s", "run"};
+    serve.action = [](CommandNode&, Arguments, Io&) -> Status { return {}; };
+    serve.ownOptions.addText(&port, "port", "", "8080", "port to listen on");
+    serve.ownOptions.addText(&serveConfig, "config", "", "", "child config");
+
+    secret.useString = "secret";
+    secret.hidden = true;
+    app.addChild(serve);
+    app.addChild(secret);
+    addHelpOption(app);
+    addHelpOption(serve);
+  }
+
+  CommandNode app, serve, secret;
+  std::string appConfig, serveConfig, port;
+  bool verbose = false, quiet = false;
+};
+
+TEST(RenderUsage, CommandWithChildrenAndNoAction) {
+  Tree tree;
+  const std::string expected = std::string("Usage:\n") +
+                               "  app [command]\n"
+                               "\n"
+                               "Available Commands:\n"
+                               "  serve   Serve files\n"
+                               "\n"
+                               "Flags:\n" +
+                               "  -c, --config file   read file (default \"/etc/app.conf\")\n" +
+                               "  -h, --help" + pad(10) + "help for app\n" +
+                               "      --quiet" + pad(9) + "say less\n" +
+                               "      --verbose" + pad(7) + "talk more\n";
+  EXPECT_EQ(renderUsage(tree.app), expected);
+  EXPECT_EQ(renderHelp(tree.app), "App does things.\n\n" + expected);
+}
+
+TEST(RenderUsage, ChildWithAliasesOwnAndInheritedOptions) {
+  Tree tree;
+  const std::string expected = std::string("Usage:\n") +
+                               "  app serve [port] [flags]\n"
+                               "\n"
+                               "Aliases:\n"
+                               "  serve, s, run\n"
+                               "\n"
+                               "Flags:\n" +
+                               "      --config string   child config\n" +
+                               "  -h, --help" + pad(12) + "help for serve\n" +
+                               "      --port string" + pad(5) +
+                               "port to listen on (default \"8080\")\n"
+                               "\n"
+                               "Global Flags:\n"
+                               "      --quiet   say less\n";
+  EXPECT_EQ(renderUsage(tree.serve), expected);
+  EXPECT_EQ(renderHelp(tree.serve), "Serve files\n\n" + expected);
+  EXPECT_EQ(tree.serve.qualifiedName(), "app serve");
+}
+
+TEST(LocalOptions, SameRecordRule) {
+  Tree tree;
+  const auto names = [](const std::vector<OptionSpec*>& options) {
+    std::string text;
+    for (const OptionSpec* option : options) text += option->longName + " ";
+    return text;
+  };
+  // The child's own `config` shadows the inherited one; `quiet` reaches the
+  // child as the root's very record and so stays inherited.
+  EXPECT_EQ(names(localOptions(tree.serve)), "port config help ");
+  EXPECT_EQ(names(inheritedOptions(tree.serve)), "quiet ");
+  EXPECT_EQ(tree.serve.ownOptions.find("quiet"), tree.app.persistentOptions.find("quiet"));
+  EXPECT_NE(tree.serve.ownOptions.find("config"), tree.app.persistentOptions.find("config"));
+  EXPECT_EQ(names(inheritedOptions(tree.app)), "");
+}
+
+TEST(RenderUsage, SynopsisMarker) {
+  Tree tree;
+  tree.serve.omitOptionsMarker = true;
+  EXPECT_TRUE(renderUsage(tree.serve).starts_with("Usage:\n  app serve [port]\n\n"));
+  tree.serve.omitOptionsMarker = false;
+  tree.serve.useString = "serve [flags] [port]";
+  EXPECT_TRUE(renderUsage(tree.serve).starts_with("Usage:\n  app serve [flags] [port]\n\n"));
+}
+
+TEST(RenderHelp, DescriptionChoiceAndTrimming) {
+  struct Case {
+    std::string shortDescription;
+    std::string longDescription;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"", "", ""},
+      {"short", "", "short\n\n"},
+      {"short", "long", "long\n\n"},
+      {"short", " \u3000 long\n\u00a0\t \n", " \u3000 long\n\n"},
+      {"short", "\n", "\n\n"},  // not empty before trimming: the long one is taken
+      {"", "bad\xff\n", "bad\xff\n\n"},
+  };
+  for (const Case& c : cases) {
+    CommandNode command;
+    command.useString = "x";
+    command.shortDescription = c.shortDescription;
+    command.longDescription = c.longDescription;
+    EXPECT_EQ(renderHelp(command), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace mnem::cli

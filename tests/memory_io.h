@@ -1,0 +1,47 @@
+// In-memory streams for running command lines inside the test process.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "cli/execute.h"
+#include "cli/output.h"
+
+namespace mnem::testing {
+
+// Keeps what was written to one stream, and also appends it to a log shared
+// by both streams so that their merged order can be checked. Fails every
+// write from the `failFrom`-th on when that is set.
+class MemorySink final : public cli::Sink {
+ public:
+  MemorySink(std::string& merged, std::string_view path) : merged_(merged), path_(path) {}
+
+  cli::Status write(std::string_view bytes) override {
+    if (writes_++ >= failFrom) return cli::Error("write " + path_ + ": no space left on device");
+    text += bytes;
+    merged_ += bytes;
+    return {};
+  }
+
+  std::string text;
+  int failFrom = 1 << 30;
+
+ private:
+  std::string& merged_;
+  std::string path_;
+  int writes_ = 0;
+};
+
+struct MemoryIo {
+  std::string merged;
+  MemorySink out{merged, "/dev/stdout"};
+  MemorySink err{merged, "/dev/stderr"};
+  std::map<std::string, std::string> env;
+  cli::Io io{out, err, [this](const char* name) -> const char* {
+               auto found = env.find(name);
+               return found == env.end() ? nullptr : found->second.c_str();
+             }};
+};
+
+}  // namespace mnem::testing

@@ -1,0 +1,223 @@
+#include "cli/parse.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+
+namespace mnem::cli {
+namespace {
+
+using std::string_literals::operator""s;
+
+// The root's options: two text options without shorthands and help (-h);
+// plus, where a case needs one, a text option with a shorthand.
+struct Options {
+  explicit Options(bool withShortValue = false) {
+    set.addText(&vault, "vault", "", "V", "vault usage");
+    set.addText(&db, "db", "", "D", "db usage");
+    set.addBool(&help, "help", "h", false, "help for mnem");
+    if (withShortValue) set.addText(&name, "name", "n", "", "name usage");
+  }
+
+  // The parse results in one line: each option (a star marks it changed),
+  // then the positionals between brackets.
+  std::string summary() const {
+    std::string text;
+    for (const OptionSpec* option : set.options()) {
+      text += option->longName + (option->changed ? "*=" : "=") + option->value.asText() + " ";
+    }
+    text += "[";
+    for (std::size_t i = 0; i < set.positionals.size(); ++i) {
+      text += (i > 0 ? "," : "") + std::string(set.positionals[i]);
+    }
+    return text + "]";
+  }
+
+  std::string vault, db, name;
+  bool help = false;
+  OptionSet set;
+};
+
+struct Case {
+  std::vector<std::string> args;
+  std::string expected;  // the summary after success, or "error: " and the message
+};
+
+std::string run(Options& options, const std::vector<std::string>& args) {
+  const std::vector<std::string_view> views(args.begin(), args.end());
+  if (auto error = parseOptions(options.set, views)) return "error: " + error->message();
+  return options.summary();
+}
+
+TEST(ParseOptions, Grammar) {
+  const Case cases[] = {
+      {{}, "vault=V db=D help=false []"},
+      {{"a", "--vault", "x", "b"}, "vault*=x db=D help=false [a,b]"},
+      {{"", "-", "help", "completion"}, "vault=V db=D help=false [,-,help,completion]"},
+      {{"--vault=a=b"}, "vault*=a=b db=D help=false []"},
+      {{"--vault="}, "vault*= db=D help=false []"},
+      {{"--vault", ""}, "vault*= db=D help=false []"},
+      {{"--vault", "V"}, "vault*=V db=D help=false []"},
+      {{"--vault", "a", "--vault", "b"}, "vault*=b db=D help=false []"},
+      {{"--vault", "--db"}, "vault*=--db db=D help=false []"},
+      {{"--vault", "--", "--db", "x"}, "vault*=-- db*=x help=false []"},
+      {{"--vault", " -x "}, "vault*= -x  db=D help=false []"},
+      {{"--", "--nosuch", "-h"}, "vault=V db=D help=false [--nosuch,-h]"},
+      {{"--"}, "vault=V db=D help=false []"},
+      {{"a", "--", "--", "b"}, "vault=V db=D help=false [a,--,b]"},
+      {{"--help"}, "vault=V db=D help*=true []"},
+      {{"--help", "false"}, "vault=V db=D help*=true [false]"},
+      {{"--help=false"}, "vault=V db=D help*=false []"},
+      {{"-h=0"}, "vault=V db=D help*=false []"},
+      {{"-hh"}, "vault=V db=D help*=true []"},
+      {{"--help=TRUE"}, "vault=V db=D help*=true []"},
+      {{"--help=t", "--help=F"}, "vault=V db=D help*=false []"},
+      {{"-test.v"}, "vault=V db=D help=false []"},
+      {{"-test.", "x"}, "vault=V db=D help=false [x]"},
+      {{"-htest.x"}, "vault=V db=D help*=true []"},
+      {{"-h", "--vault", "x"}, "vault*=x db=D help*=true []"},
+      {{"\xff", "\n"}, "vault=V db=D help=false [\xff,\n]"},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    EXPECT_EQ(run(options, c.args), c.expected) << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(ParseOptions, Errors) {
+  const Case cases[] = {
+      {{"---"}, "error: bad flag syntax: ---"},
+      {{"---vault"}, "error: bad flag syntax: ---vault"},
+      {{"--=x"}, "error: bad flag syntax: --=x"},
+      {{"--nosuch"}, "error: unknown flag: --nosuch"},
+      {{"--Vault"}, "error: unknown flag: --Vault"},
+      {{"--vaul"}, "error: unknown flag: --vaul"},
+      {{"--version"}, "error: unknown flag: --version"},
+      {{"--nosuch=1"}, "error: unknown flag: --nosuch"},
+      {{"--vault"}, "error: flag needs an argument: --vault"},
+      {{"a", "--db"}, "error: flag needs an argument: --db"},
+      {{"-v"}, "error: unknown shorthand flag: 'v' in -v"},
+      {{"-d"}, "error: unknown shorthand flag: 'd' in -d"},
+      {{"-x"}, "error: unknown shorthand flag: 'x' in -x"},
+      {{"-="}, "error: unknown shorthand flag: '=' in -="},
+      {{"-vault"}, "error: unknown shorthand flag: 'v' in -vault"},
+      {{"-help"}, "error: unknown shorthand flag: 'e' in -elp"},
+      {{"-h="}, "error: unknown shorthand flag: '=' in -="},
+      {{"-test"}, "error: unknown shorthand flag: 't' in -test"},
+      {{"-\t"}, "error: unknown shorthand flag: '\\t' in -\t"},
+      {{"-é"}, "error: unknown shorthand flag: 'Ã' in -é"},
+      {{"-\xff\xfe"}, "error: unknown shorthand flag: 'ÿ' in -\xff\xfe"},
+      {{"-'"}, "error: unknown shorthand flag: '\\'' in -'"},
+      {{"--help=yes"},
+       R"(error: invalid argument "yes" for "-h, --help" flag: parseBool: parsing "yes": invalid syntax)"},
+      {{"--help="},
+       R"(error: invalid argument "" for "-h, --help" flag: parseBool: parsing "": invalid syntax)"},
+      {{"-h=x"},
+       R"(error: invalid argument "x" for "-h, --help" flag: parseBool: parsing "x": invalid syntax)"},
+      {{"--help=tRUE"},
+       R"(error: invalid argument "tRUE" for "-h, --help" flag: parseBool: parsing "tRUE": invalid syntax)"},
+      {{"--help= true"},
+       R"(error: invalid argument " true" for "-h, --help" flag: parseBool: parsing " true": invalid syntax)"},
+      {{"--help=\"\x01\xff"},
+       R"(error: invalid argument "\"\x01\xff" for "-h, --help" flag: parseBool: parsing "\"\x01\xff": invalid syntax)"},
+      // The first error wins, whatever follows, and the help option does not stop the parse.
+      {{"-h", "--nosuch"}, "error: unknown flag: --nosuch"},
+      {{"--nosuch", "-h"}, "error: unknown flag: --nosuch"},
+      {{"-h", "--vault"}, "error: flag needs an argument: --vault"},
+      {{"--nosuch", "---"}, "error: unknown flag: --nosuch"},
+  };
+  for (const Case& c : cases) {
+    Options options;
+    EXPECT_EQ(run(options, c.args), c.expected) << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(ParseOptions, ShorthandsThatTakeValues) {
+  const Case cases[] = {
+      {{"-nx"}, "vault=V db=D help=false name*=x []"},
+      {{"-n", "-x"}, "vault=V db=D help=false name*=-x []"},
+      {{"-n=x"}, "vault=V db=D help=false name*=x []"},
+      {{"-n="}, "vault=V db=D help=false name*== []"},  // "=" is the attached value
+      {{"-n=="}, "vault=V db=D help=false name*== []"},
+      {{"-hnx"}, "vault=V db=D help*=true name*=x []"},
+      {{"-hn", "x"}, "vault=V db=D help*=true name*=x []"},
+      {{"-nh"}, "vault=V db=D help=false name*=h []"},
+      {{"-n"}, "error: flag needs an argument: 'n' in -n"},
+      {{"-hn"}, "error: flag needs an argument: 'n' in -n"},
+      {{"-hhn"}, "error: flag needs an argument: 'n' in -n"},
+  };
+  for (const Case& c : cases) {
+    Options options(true);
+    EXPECT_EQ(run(options, c.args), c.expected) << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(ParseOptions, StateAfterAnErrorAndAcrossParses) {
+  Options options;
+  EXPECT_EQ(run(options, {"a", "--vault", "x", "b", "-help", "c"}),
+            "error: unknown shorthand flag: 'e' in -elp");
+  EXPECT_EQ(options.summary(), "vault*=x db=D help*=true [a,b]");
+  // Values and marks carry over; the positionals are replaced.
+  EXPECT_EQ(run(options, {"--help=false", "d"}), "vault*=x db=D help*=false [d]");
+}
+
+TEST(ParseOptions, FailedConversionLeavesTheMarkUntouched) {
+  Options options;
+  EXPECT_NE(run(options, {"--help=maybe"}), "");
+  EXPECT_FALSE(options.set.find("help")->changed);
+}
+
+TEST(ParseOptions, HugeArgumentListsAndArguments) {
+  std::vector<std::string> args;
+  for (int i = 0; i < 50000; ++i) {
+    args.push_back("--vault=" + std::to_string(i));
+    args.push_back("w");
+  }
+  args.push_back(std::string(1 << 20, 'h').insert(0, "-"));
+  Options options;
+  const std::string summary = run(options, args);
+  EXPECT_TRUE(summary.starts_with("vault*=49999 db=D help*=true [w,w,")) << summary.substr(0, 80);
+
+  Options failing;
+  const std::string longName = std::string(1 << 20, 'x');
+  EXPECT_EQ(run(failing, {"--" + longName + "=v"}), "error: unknown flag: --" + longName);
+}
+
+struct ScanCase {
+  std::vector<std::string> args;
+  std::vector<std::size_t> words;
+};
+
+TEST(ScanCommandWords, Table) {
+  const ScanCase cases[] = {
+      {{}, {}},
+      {{"a", "b"}, {0, 1}},
+      {{"--vault", "a", "b"}, {2}},    // a known option that takes a value
+      {{"--vault=a", "b"}, {1}},
+      {{"--nosuch", "a", "b"}, {2}},   // unknown options are assumed to take one
+      {{"-x", "a", "b"}, {2}},
+      {{"--help", "a", "b"}, {1, 2}},  // a boolean takes none
+      {{"-h", "a", "b"}, {1, 2}},
+      {{"-hx", "a"}, {1}},             // groups never take one
+      {{"-x=1", "a"}, {1}},
+      {{"-", "", "a"}, {2}},
+      {{"a", "--", "b"}, {0}},
+      {{"--", "a"}, {}},
+      {{"--vault", "--", "a"}, {2}},   // a value is no terminator
+  };
+  for (const ScanCase& c : cases) {
+    CommandNode command;
+    std::string vault;
+    bool help = false;
+    command.persistentOptions.addText(&vault, "vault", "", "", "");
+    command.ownOptions.addBool(&help, "help", "h", false, "");
+    const std::vector<std::string_view> views(c.args.begin(), c.args.end());
+    EXPECT_EQ(scanCommandWords(views, command), c.words) << ::testing::PrintToString(c.args);
+  }
+}
+
+}  // namespace
+}  // namespace mnem::cli
