@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@ using testing::Finished;
 using testing::Launch;
 using testing::Stdout;
 
-std::string pad(std::size_t n) { return std::string(n, ' '); }
+std::string pad(std::size_t n) {
+  return std::string(n, ' ');
+}
 
 const std::string kHelp = "mnem-cli: 知识库搜索与管理工具，支持知识图谱搜索\n\n";
 
@@ -30,7 +33,9 @@ std::string errorReport(const std::string& message, const std::string& usage = r
   return "Error: " + message + "\n" + usage + "\n" + message + "\n";
 }
 
-Finished run(Launch how) { return testing::launch(MNEM_BINARY, how); }
+Finished run(Launch how) {
+  return testing::launch(MNEM_BINARY, how);
+}
 
 struct Case {
   std::vector<std::string> args;
@@ -38,6 +43,7 @@ struct Case {
   std::string out;
   std::string err;
   int status;
+  std::string merged = {};  // when it is not standard output, then standard error
 };
 
 // Checks each stream apart, then both on one pipe: help goes first to
@@ -49,7 +55,7 @@ void expectOutcome(const Case& c) {
   EXPECT_EQ(apart.err, c.err) << line;
   EXPECT_EQ(apart.exitStatus, c.status) << line;
   const Finished merged = run({.args = c.args, .env = c.env, .stdoutAndStderrMerged = true});
-  EXPECT_EQ(merged.out, c.out + c.err) << line;
+  EXPECT_EQ(merged.out, c.merged.empty() ? c.out + c.err : c.merged) << line;
   EXPECT_EQ(merged.exitStatus, c.status) << line;
 }
 
@@ -75,7 +81,8 @@ TEST(EndToEnd, HelpAndErrorReports) {
       {{"-h=x"},
        home,
        "",
-       errorReport(R"(invalid argument "x" for "-h, --help" flag: parseBool: parsing "x": invalid syntax)"),
+       errorReport(
+           R"(invalid argument "x" for "-h, --help" flag: parseBool: parsing "x": invalid syntax)"),
        1},
       {{"--vault", "/given", "--nosuch"}, home, "", errorReport("unknown flag: --nosuch"), 1},
   };
@@ -93,7 +100,11 @@ TEST(EndToEnd, DefaultsFromTheEnvironment) {
   };
   const Case cases[] = {
       {{"--x"}, {}, "", report(R"("/orvel/note/001/笔记001")", R"("/.cache/mnem-cli/mnem.db")"), 1},
-      {{"--x"}, {"HOME="}, "", report(R"("/orvel/note/001/笔记001")", R"("/.cache/mnem-cli/mnem.db")"), 1},
+      {{"--x"},
+       {"HOME="},
+       "",
+       report(R"("/orvel/note/001/笔记001")", R"("/.cache/mnem-cli/mnem.db")"),
+       1},
       {{"--x"},
        {"HOME=/h/", "MNEM_VAULT="},
        "",
@@ -161,6 +172,103 @@ TEST(EndToEnd, HugeCommandLines) {
   const std::string message = "unknown shorthand flag: 'ç' in -" + big;
   EXPECT_EQ(f.err, errorReport(message));
   EXPECT_EQ(f.exitStatus, 1);
+}
+
+const std::string kDefaultSummary = "Completion ended with directive: ShellCompDirectiveDefault\n";
+
+TEST(EndToEnd, CompletionRequests) {
+  const std::vector<std::string> home = {"HOME=/home/u"};
+  const std::string unknown =
+      "[Debug] [Error] Error while parsing flags from args [--nope]: unknown flag: --nope\n";
+  const Case cases[] = {
+      {{"__complete", "-"},
+       home,
+       "--db\t索引数据库路径\n--help\thelp for mnem\n-h\thelp for "
+       "mnem\n--vault\t知识库根目录\n:4\n",
+       "Completion ended with directive: ShellCompDirectiveNoFileComp\n",
+       0},
+      {{"__completeNoDesc", "--"},
+       home,
+       "--db\n--help\n--vault\n:4\n",
+       "Completion ended with directive: ShellCompDirectiveNoFileComp\n",
+       0},
+      {{"__complete", ""}, home, ":0\n", kDefaultSummary, 0},
+      {{"__complete", "--nope", ""},
+       home,
+       ":0\n",
+       unknown + kDefaultSummary,
+       0,
+       unknown + ":0\n" + kDefaultSummary},
+      {{"--", "__complete", "x"}, home, kHelp, "", 0},
+  };
+  for (const Case& c : cases) expectOutcome(c);
+}
+
+class DebugLog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/mnem-e2e-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  Finished complete(const std::string& logPath, std::vector<std::string> words) {
+    words.insert(words.begin(), "__complete");
+    return run({.args = words, .env = {"HOME=/home/u", "BASH_COMP_DEBUG_FILE=" + logPath}});
+  }
+
+  static std::string read(const std::string& path) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    char buffer[4096];
+    for (ssize_t n = 0; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (fd >= 0) ::close(fd);
+    return text;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(DebugLog, AppendsOneLinePerFailedRequestOnly) {
+  const std::string log = dir_ + "/debug.log";
+  const std::string line = "[Debug] [Error] Subcommand 'mnem' does not support flag 'x'\n";
+  Finished f = complete(log, {"-"});
+  EXPECT_FALSE(std::filesystem::exists(log));  // no error: never created
+  f = complete(log, {"-x="});
+  EXPECT_EQ(f.exitStatus, 0);
+  EXPECT_EQ(f.out, ":0\n");
+  EXPECT_EQ(f.err, line + kDefaultSummary);
+  EXPECT_EQ(read(log), line);
+  EXPECT_EQ(std::filesystem::status(log).permissions(), std::filesystem::perms(0644));
+  complete(log, {"-x="});
+  EXPECT_EQ(read(log), line + line);
+
+  // Through a symbolic link, the file it points to receives the line.
+  const std::string link = dir_ + "/link";
+  std::filesystem::create_symlink(log, link);
+  complete(link, {"-x="});
+  EXPECT_EQ(read(log), line + line + line);
+}
+
+TEST_F(DebugLog, UnusableFilesAreSkipped) {
+  const std::string line = "[Debug] [Error] Subcommand 'mnem' does not support flag 'x'\n";
+  for (const std::string& path : {dir_ + "/missing/debug.log", dir_, std::string()}) {
+    const Finished f = complete(path, {"-x="});
+    EXPECT_EQ(f.exitStatus, 0);
+    EXPECT_EQ(f.out, ":0\n");
+    EXPECT_EQ(f.err, line + kDefaultSummary) << path;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/missing"));
+}
+
+TEST_F(DebugLog, FailedWriteEndsTheRun) {
+  const Finished f = complete("/dev/full", {"-x="});
+  EXPECT_EQ(f.exitStatus, 1);
+  EXPECT_EQ(f.out, "");
+  EXPECT_EQ(f.err, "Error: write /dev/full: no space left on device\n");
 }
 
 }  // namespace

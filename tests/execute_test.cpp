@@ -7,13 +7,16 @@
 
 #include "cmd/root.h"
 #include "memory_io.h"
+#include "root_run.h"
 
 namespace mnem {
 namespace {
 
 using testing::MemoryIo;
 
-std::string pad(std::size_t n) { return std::string(n, ' '); }
+std::string pad(std::size_t n) {
+  return std::string(n, ' ');
+}
 
 const std::string kHelp = "mnem-cli: 知识库搜索与管理工具，支持知识图谱搜索\n\n";
 
@@ -30,29 +33,8 @@ std::string errorReport(const std::string& message, const std::string& usage = r
   return "Error: " + message + "\n" + usage + "\n" + message + "\n";
 }
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-// Runs a command line on a root set up from `env`, as the program does.
-struct RootRun {
-  explicit RootRun(std::map<std::string, std::string> env = {{"HOME", "/home/u"}}) {
-    memory.env = std::move(env);
-    cmd::setUpRoot(root, vault, db, memory.io.env);
-  }
-
-  Outcome run(const std::vector<std::string>& args) {
-    const std::vector<std::string_view> views(args.begin(), args.end());
-    const int status = cmd::run(root, views, memory.io);
-    return {status, memory.out.text, memory.err.text};
-  }
-
-  MemoryIo memory;
-  cli::CommandNode root;
-  std::string vault, db;
-};
+using testing::Outcome;
+using testing::RootRun;
 
 TEST(Root, CommandLinesThatParseGiveTheHelpText) {
   const std::vector<std::string> lines[] = {
@@ -111,7 +93,9 @@ TEST(Root, DefaultsComeFromTheEnvironment) {
     std::string db;
   } cases[] = {
       {{{"HOME", "/home/u"}}, "/home/u/orvel/note/001/笔记001", "/home/u/.cache/mnem-cli/mnem.db"},
-      {{{"HOME", "/home/u/"}}, "/home/u//orvel/note/001/笔记001", "/home/u//.cache/mnem-cli/mnem.db"},
+      {{{"HOME", "/home/u/"}},
+       "/home/u//orvel/note/001/笔记001",
+       "/home/u//.cache/mnem-cli/mnem.db"},
       {{}, "/orvel/note/001/笔记001", "/.cache/mnem-cli/mnem.db"},
       {{{"HOME", ""}, {"MNEM_VAULT", ""}}, "/orvel/note/001/笔记001", "/.cache/mnem-cli/mnem.db"},
       {{{"HOME", "/h"}, {"MNEM_VAULT", "~/notes"}}, "~/notes", "/h/.cache/mnem-cli/mnem.db"},
@@ -179,8 +163,8 @@ struct Tree {
 
   Outcome run(const std::vector<std::string>& args) {
     const std::vector<std::string_view> views(args.begin(), args.end());
-    const cli::RunResult result = cli::runCommandLine(root, views, memory.io);
-    return {result.error ? 1 : 0, memory.out.text, memory.err.text};
+    const cli::Status error = cli::runCommandLine(root, views, memory.io);
+    return {error ? 1 : 0, memory.out.text, memory.err.text, memory.merged};
   }
 
   MemoryIo memory;

@@ -9,7 +9,9 @@
 namespace mnem::cli {
 namespace {
 
-std::string pad(std::size_t n) { return std::string(n, ' '); }
+std::string pad(std::size_t n) {
+  return std::string(n, ' ');
+}
 
 TEST(RenderOptionTable, AlignsSortsAndNotesDefaults) {
   OptionSet set;
@@ -22,12 +24,11 @@ TEST(RenderOptionTable, AlignsSortsAndNotesDefaults) {
   set.addText(&lone, "lone", "", "x", "a lone ` quote");
 
   // Byte order puts capitals first; the widest left column is 20 bytes.
-  const std::string expected =
-      "  -z, --Zeta" + pad(11) + "zeta mode (default true)\n" +
-      "      --alpha dir" + pad(6) + "the dir to use\n" +
-      "  -g, --gamma string" + pad(3) + "line one\n" + pad(23) +
-      "line two (default \"a\\\"b\\t\")\n" +
-      "      --lone string" + pad(4) + "a lone ` quote (default \"x\")\n";
+  const std::string expected = "  -z, --Zeta" + pad(11) + "zeta mode (default true)\n" +
+                               "      --alpha dir" + pad(6) + "the dir to use\n" +
+                               "  -g, --gamma string" + pad(3) + "line one\n" + pad(23) +
+                               "line two (default \"a\\\"b\\t\")\n" + "      --lone string" +
+                               pad(4) + "a lone ` quote (default \"x\")\n";
   EXPECT_EQ(renderOptionTable(set.options()), expected);
 }
 
@@ -81,9 +82,8 @@ TEST(RenderUsage, CommandWithChildrenAndNoAction) {
                                "\n"
                                "Flags:\n" +
                                "  -c, --config file   read file (default \"/etc/app.conf\")\n" +
-                               "  -h, --help" + pad(10) + "help for app\n" +
-                               "      --quiet" + pad(9) + "say less\n" +
-                               "      --verbose" + pad(7) + "talk more\n";
+                               "  -h, --help" + pad(10) + "help for app\n" + "      --quiet" +
+                               pad(9) + "say less\n" + "      --verbose" + pad(7) + "talk more\n";
   EXPECT_EQ(renderUsage(tree.app), expected);
   EXPECT_EQ(renderHelp(tree.app), "App does things.\n\n" + expected);
 }
@@ -97,9 +97,8 @@ TEST(RenderUsage, ChildWithAliasesOwnAndInheritedOptions) {
                                "  serve, s, run\n"
                                "\n"
                                "Flags:\n" +
-                               "      --config string   child config\n" +
-                               "  -h, --help" + pad(12) + "help for serve\n" +
-                               "      --port string" + pad(5) +
+                               "      --config string   child config\n" + "  -h, --help" + pad(12) +
+                               "help for serve\n" + "      --port string" + pad(5) +
                                "port to listen on (default \"8080\")\n"
                                "\n"
                                "Global Flags:\n"

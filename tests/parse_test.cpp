@@ -195,18 +195,18 @@ TEST(ScanCommandWords, Table) {
   const ScanCase cases[] = {
       {{}, {}},
       {{"a", "b"}, {0, 1}},
-      {{"--vault", "a", "b"}, {2}},    // a known option that takes a value
+      {{"--vault", "a", "b"}, {2}},  // a known option that takes a value
       {{"--vault=a", "b"}, {1}},
-      {{"--nosuch", "a", "b"}, {2}},   // unknown options are assumed to take one
+      {{"--nosuch", "a", "b"}, {2}},  // unknown options are assumed to take one
       {{"-x", "a", "b"}, {2}},
       {{"--help", "a", "b"}, {1, 2}},  // a boolean takes none
       {{"-h", "a", "b"}, {1, 2}},
-      {{"-hx", "a"}, {1}},             // groups never take one
+      {{"-hx", "a"}, {1}},  // groups never take one
       {{"-x=1", "a"}, {1}},
       {{"-", "", "a"}, {2}},
       {{"a", "--", "b"}, {0}},
       {{"--", "a"}, {}},
-      {{"--vault", "--", "a"}, {2}},   // a value is no terminator
+      {{"--vault", "--", "a"}, {2}},  // a value is no terminator
   };
   for (const ScanCase& c : cases) {
     CommandNode command;

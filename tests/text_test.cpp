@@ -26,7 +26,8 @@ TEST(QuoteText, Table) {
       {"\0"s, R"("\x00")"},
       {"'", R"("'")"},
       // C1 controls, no-break space, soft hyphen, format characters, ideographic space.
-      {"\u0085\u00a0\u00ad\u200b\u200e\u2028\u3000\ufeff", R"("\u0085\u00a0\u00ad\u200b\u200e\u2028\u3000\ufeff")"},
+      {"\u0085\u00a0\u00ad\u200b\u200e\u2028\u3000\ufeff",
+       R"("\u0085\u00a0\u00ad\u200b\u200e\u2028\u3000\ufeff")"},
       // Unassigned and private-use code points.
       {"\u0378\ue000", R"("\u0378\ue000")"},
       // Printable characters above U+FFFF stay; others get the long escape.
@@ -37,11 +38,13 @@ TEST(QuoteText, Table) {
       // Bytes outside valid UTF-8: one escape each, then reading goes on.
       {"\xff", R"("\xff")"},
       {"a\x80z", R"("a\x80z")"},
-      {"\xe7\xac", R"("\xe7\xac")"},              // truncated sequence
-      {"\xe7\xac" "a", R"("\xe7\xaca")"},         // truncated, then ASCII
-      {"\xc0\xaf", R"("\xc0\xaf")"},              // overlong slash
-      {"\xe0\x80\xaf", R"("\xe0\x80\xaf")"},      // overlong, three bytes
-      {"\xed\xa0\x80", R"("\xed\xa0\x80")"},      // surrogate
+      {"\xe7\xac", R"("\xe7\xac")"},  // truncated sequence
+      {"\xe7\xac"
+       "a",
+       R"("\xe7\xaca")"},                             // truncated, then ASCII
+      {"\xc0\xaf", R"("\xc0\xaf")"},                  // overlong slash
+      {"\xe0\x80\xaf", R"("\xe0\x80\xaf")"},          // overlong, three bytes
+      {"\xed\xa0\x80", R"("\xed\xa0\x80")"},          // surrogate
       {"\xf4\x90\x80\x80", R"("\xf4\x90\x80\x80")"},  // above U+10FFFF
       {"\xf5\x80\x80\x80", R"("\xf5\x80\x80\x80")"},
   };
@@ -59,10 +62,22 @@ TEST(QuoteText, LongInputIsEscapedWhole) {
 
 TEST(QuoteChar, Table) {
   const Case cases[] = {
-      {"a", "'a'"},        {"'", R"('\'')"},       {"\\", R"('\\')"},      {"\"", R"('"')"},
-      {" ", "' '"},        {"\t", R"('\t')"},      {"\n", R"('\n')"},      {"\x01", R"('\x01')"},
-      {"\x7f", R"('\x7f')"}, {"\x80", R"('\u0080')"}, {"\xa0", R"('\u00a0')"}, {"\xad", R"('\u00ad')"},
-      {"\xa1", "'¡'"},     {"\xc3", "'Ã'"},        {"\xff", "'ÿ'"},        {"=", "'='"},
+      {"a", "'a'"},
+      {"'", R"('\'')"},
+      {"\\", R"('\\')"},
+      {"\"", R"('"')"},
+      {" ", "' '"},
+      {"\t", R"('\t')"},
+      {"\n", R"('\n')"},
+      {"\x01", R"('\x01')"},
+      {"\x7f", R"('\x7f')"},
+      {"\x80", R"('\u0080')"},
+      {"\xa0", R"('\u00a0')"},
+      {"\xad", R"('\u00ad')"},
+      {"\xa1", "'¡'"},
+      {"\xc3", "'Ã'"},
+      {"\xff", "'ÿ'"},
+      {"=", "'='"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(quoteChar(static_cast<unsigned char>(c.input[0])), c.expected) << c.expected;

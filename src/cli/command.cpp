@@ -84,8 +84,8 @@ std::vector<OptionSpec*> localOptions(const CommandNode& command) {
   std::vector<OptionSpec*> local;
   for (const OptionSet* set : {&command.ownOptions, &command.persistentOptions}) {
     for (OptionSpec* option : set->options()) {
-      const bool inherited = std::find(fromAncestors.begin(), fromAncestors.end(), option) !=
-                             fromAncestors.end();
+      const bool inherited =
+          std::find(fromAncestors.begin(), fromAncestors.end(), option) != fromAncestors.end();
       if (!inherited) appendUnique(local, option);
     }
   }

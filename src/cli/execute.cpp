@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "cli/complete.h"
 #include "cli/help.h"
 #include "cli/parse.h"
 
@@ -46,37 +47,52 @@ Status executeCommand(CommandNode& command, std::span<const std::string_view> ar
   return command.action(command, positionals, io);
 }
 
-RunResult runCommandLine(CommandNode& root, std::span<const std::string_view> args, Io& io) {
-  CommandNode* selected = &root;
-  std::string_view calledAs = root.name();
-  std::vector<std::string_view> remaining;
-  // Walk down while the first command word names a child; the word is taken
-  // out of the arguments the selected command receives.
-  while (!selected->children.empty()) {
-    const std::vector<std::size_t> words = scanCommandWords(args, *selected, 1);
-    CommandNode* child = words.empty() ? nullptr : findChild(*selected, args[words[0]]);
+FoundCommand findCommand(CommandNode& root, std::span<const std::string_view> args) {
+  FoundCommand found{&root, root.name(), {args.begin(), args.end()}};
+  while (!found.command->children.empty()) {
+    const std::vector<std::size_t> words = scanCommandWords(found.args, *found.command, 1);
+    CommandNode* child = words.empty() ? nullptr : findChild(*found.command, found.args[words[0]]);
     if (child == nullptr) break;
-    calledAs = args[words[0]];
-    const auto before = args.first(words[0]);
-    const auto after = args.subspan(words[0] + 1);
-    std::vector<std::string_view> rest(before.begin(), before.end());
-    rest.insert(rest.end(), after.begin(), after.end());
-    remaining = std::move(rest);
-    args = remaining;
-    selected = child;
+    found.calledAs = found.args[words[0]];
+    found.args.erase(found.args.begin() + static_cast<std::ptrdiff_t>(words[0]));
+    found.command = child;
   }
-  selected->calledAs = {std::string(calledAs), true};
+  return found;
+}
 
-  Status error = executeCommand(*selected, args, io);
-  if (!error) return {selected, {}};
+Status runCommandLine(CommandNode& root, std::span<const std::string_view> args, Io& io) {
+  // Lives for the run; attached to the root only when the line asks for
+  // completions, and detached again while they are computed.
+  CommandNode completion;
+  struct Detach {
+    explicit Detach(CommandNode& attached) : child(attached) {}
+    Detach(const Detach&) = delete;
+    Detach& operator=(const Detach&) = delete;
+    Detach(Detach&&) = delete;
+    Detach& operator=(Detach&&) = delete;
+    ~Detach() {
+      if (child.parent != nullptr) child.parent->removeChild(child);
+    }
+    CommandNode& child;
+  } detach(completion);
+  if (detectCompletionRequest(root, args)) {
+    setUpCompletionCommand(completion, root);
+    root.addChild(completion);
+  }
+  FoundCommand found = findCommand(root, args);
+  CommandNode& selected = *found.command;
+  selected.calledAs = {std::string(found.calledAs), true};
+
+  Status error = executeCommand(selected, found.args, io);
+  if (!error) return {};
   if (error->isHelpRequested()) {
-    if (auto failed = io.out.write(renderHelp(*selected))) {
+    if (auto failed = io.out.write(renderHelp(selected))) {
       (void)io.err.write(failed->message() + "\n");
     }
-    return {selected, {}};
+    return {};
   }
-  if (error->kind() == Error::Kind::kMessage) writeErrorReport(*selected, *error, io);
-  return {selected, std::move(error)};
+  if (error->kind() == Error::Kind::kMessage) writeErrorReport(selected, *error, io);
+  return error;
 }
 
 }  // namespace mnem::cli

@@ -5,6 +5,7 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "cli/command.h"
 #include "cli/error.h"
@@ -22,18 +23,27 @@ struct Io {
   Environment env;
 };
 
-struct RunResult {
-  CommandNode* selected;
-  Status error;  // reported already unless the caller repeats it
+// The command that a command line names, the word that named it, and the
+// arguments it receives: all but the command words that led to it.
+struct FoundCommand {
+  CommandNode* command;
+  std::string_view calledAs;
+  std::vector<std::string_view> args;
 };
 
-// Runs one command line below `root`: selects the command named by the
-// first command words (its name or an alias), executes it, writes its help
+// Walks down from `root` while the first command word names a child (by
+// its name or an alias).
+FoundCommand findCommand(CommandNode& root, std::span<const std::string_view> args);
+
+// Runs one command line below `root`: attaches the completion request
+// command when the line is a completion request, selects the command
+// (`findCommand`), executes it, writes its help
 // text to standard output when it asks for help, and on failure writes the
 // error report ("Error: <message>", the usage text and an empty line) to
 // standard error. A failed help write is described on standard error and is
-// no failure. Completion requests are recognised before any selection.
-RunResult runCommandLine(CommandNode& root, std::span<const std::string_view> args, Io& io);
+// no failure. The error returned has been reported; the caller ends the run
+// with status 1 (repeating the message of a `kMessage` error).
+Status runCommandLine(CommandNode& root, std::span<const std::string_view> args, Io& io);
 
 // Adds the help option, parses `args` (unless parsing is off), and runs the
 // action with the positional arguments; a command without an action, or

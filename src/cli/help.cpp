@@ -81,8 +81,7 @@ bool hasVisibleChild(const CommandNode& command) {
 }
 
 std::string synopsis(const CommandNode& command) {
-  std::string line =
-      command.parent == nullptr ? "" : command.parent->qualifiedName() + " ";
+  std::string line = command.parent == nullptr ? "" : command.parent->qualifiedName() + " ";
   line += command.useString;
   if (command.omitOptionsMarker || line.find("[flags]") != std::string::npos) return line;
   const bool hasOptions = anyVisible(command.ownOptions.options()) ||

@@ -8,7 +8,7 @@ namespace mnem::cli {
 
 Status parseBool(std::string_view text, bool& out) {
   static constexpr std::array<std::string_view, 6> kTrue = {"1", "t", "T", "TRUE", "true", "True"};
-  static constexpr std::array<std::string_view, 6> kFalse = {"0", "f",     "F",
+  static constexpr std::array<std::string_view, 6> kFalse = {"0",     "f",     "F",
                                                              "FALSE", "false", "False"};
   for (std::size_t i = 0; i < kTrue.size(); ++i) {
     if (text == kTrue[i] || text == kFalse[i]) {
@@ -73,7 +73,9 @@ OptionSpec& OptionSet::add(std::unique_ptr<OptionSpec> option) {
   return added;
 }
 
-void OptionSet::addShared(OptionSpec& option) { options_.push_back(&option); }
+void OptionSet::addShared(OptionSpec& option) {
+  options_.push_back(&option);
+}
 
 OptionSpec* OptionSet::find(std::string_view longName) const {
   for (OptionSpec* option : options_) {

@@ -40,7 +40,13 @@ Status writeAll(int fd, std::string_view bytes, std::string_view path) {
   return {};
 }
 
-Status FdSink::write(std::string_view bytes) { return writeAll(fd_, bytes, path_); }
+int openForAppend(const char* path) {
+  return ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+}
+
+Status FdSink::write(std::string_view bytes) {
+  return writeAll(fd_, bytes, path_);
+}
 
 void reopenClosedStandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) {

@@ -38,6 +38,10 @@ class FdSink final : public Sink {
 // waiting while a non-blocking descriptor is full.
 Status writeAll(int fd, std::string_view bytes, std::string_view path);
 
+// Opens `path` write-only for appending, creating it with mode 0644 (less
+// the umask) when missing; -1 when it cannot be opened.
+int openForAppend(const char* path);
+
 // The system's description of an errno value, beginning in lower case.
 std::string describeErrno(int error);
 

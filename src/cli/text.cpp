@@ -17,7 +17,8 @@ void appendHex(std::string& out, char32_t value, int digits) {
 
 bool isPrintable(char32_t c) {
   if (c < 0x80) return c >= 0x20 && c < 0x7F;
-  constexpr uint32_t kPrintable = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK | U_GC_P_MASK | U_GC_S_MASK;
+  constexpr uint32_t kPrintable =
+      U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK | U_GC_P_MASK | U_GC_S_MASK;
   return (U_GET_GC_MASK(static_cast<UChar32>(c)) & kPrintable) != 0;
 }
 
@@ -74,7 +75,9 @@ void appendQuotedCodePoint(std::string& out, char32_t c, char quote) {
   }
 }
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool isContinuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
 
 // The Unicode white space at the start of `text`, in bytes.
 std::size_t leadingSpace(std::string_view text) {
@@ -161,7 +164,8 @@ std::string_view trimRightSpace(std::string_view text) {
     // Find where the last sequence would start and check that it decodes to
     // exactly the bytes up to `end`; anything else is an invalid byte.
     std::size_t start = end - 1;
-    while (start > 0 && end - start < 4 && isContinuation(static_cast<unsigned char>(text[start]))) {
+    while (start > 0 && end - start < 4 &&
+           isContinuation(static_cast<unsigned char>(text[start]))) {
       --start;
     }
     const Decoded d = decodeUtf8(text.substr(start, end - start));

@@ -44,11 +44,9 @@ void init() {
 }
 
 int run(cli::CommandNode& root, std::span<const std::string_view> args, cli::Io& io) {
-  const cli::RunResult result = cli::runCommandLine(root, args, io);
-  if (!result.error) return 0;
-  if (result.error->kind() == cli::Error::Kind::kMessage) {
-    (void)io.err.write(result.error->message() + "\n");
-  }
+  const cli::Status error = cli::runCommandLine(root, args, io);
+  if (!error) return 0;
+  if (error->kind() == cli::Error::Kind::kMessage) (void)io.err.write(error->message() + "\n");
   return 1;
 }
 

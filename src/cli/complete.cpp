@@ -1,0 +1,234 @@
+#include "cli/complete.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+
+#include "cli/output.h"
+#include "cli/parse.h"
+#include "cli/text.h"
+
+namespace mnem::cli {
+namespace {
+
+constexpr std::string_view kRequestWord = "__complete";
+constexpr std::string_view kRequestWordNoDesc = "__completeNoDesc";
+
+using Words = std::vector<std::string_view>;
+
+OptionSpec* findByName(const OptionSet& options, std::string_view name) {
+  if (name.size() == 1) return options.findShorthand(name[0]);
+  return options.find(name);
+}
+
+// The option whose value the word under the cursor is, if any. Adjusts the
+// typed words and the partial word as the value's position requires, and
+// sets `unsupported` when a named option does not exist.
+OptionSpec* findValueOption(const CommandNode& target, Words& typed, std::string_view& partial,
+                            Status& unsupported) {
+  const Words typedBefore = typed;
+  const std::string_view partialBefore = partial;
+  std::string_view name;
+  const std::size_t equals = partial.find('=');
+  const bool attached = partial.starts_with('-') && equals != std::string_view::npos;
+  if (partial.starts_with('-') && !attached) return nullptr;
+  if (attached) {
+    // "--name=value", or "-abc=value" where the last shorthand counts.
+    name =
+        partial.starts_with("--") ? partial.substr(2, equals - 2) : partial.substr(equals - 1, 1);
+    partial = partial.substr(equals + 1);
+  }
+  bool fromTypedWord = false;
+  if (name.empty() && !typed.empty()) {
+    // The last typed word may be an option waiting for its value.
+    const std::string_view last = typed.back();
+    const bool noEquals = last.find('=') == std::string_view::npos;
+    if (noEquals && last.size() >= 3 && last.starts_with("--")) {
+      name = last.substr(2);
+    } else if (noEquals && last.size() >= 2 && last[0] == '-' && last[1] != '-') {
+      name = last.substr(last.size() - 1);
+    }
+    if (!name.empty()) {
+      typed.pop_back();
+      fromTypedWord = true;
+    }
+  }
+  if (name.empty()) return nullptr;
+  OptionSpec* option = findByName(target.ownOptions, name);
+  if (option == nullptr) {
+    unsupported = Error("Subcommand '" + std::string(target.name()) + "' does not support flag '" +
+                        std::string(name) + "'");
+    typed = typedBefore;
+    partial = partialBefore;
+    return nullptr;
+  }
+  if (fromTypedWord && !attached && !option->noValueDefault.empty()) {
+    typed.push_back(typedBefore.back());
+    return nullptr;
+  }
+  return option;
+}
+
+void appendOptionCandidates(const CommandNode& target, std::string_view partial,
+                            std::vector<std::string>& candidates) {
+  std::vector<const OptionSpec*> options(target.ownOptions.options().begin(),
+                                         target.ownOptions.options().end());
+  std::sort(options.begin(), options.end(),
+            [](const OptionSpec* a, const OptionSpec* b) { return a->longName < b->longName; });
+  for (const OptionSpec* option : options) {
+    if (option->changed || option->hidden) continue;
+    const std::string longWord = "--" + option->longName;
+    if (longWord.starts_with(partial)) candidates.push_back(longWord + "\t" + option->usageText);
+    if (option->shorthand.empty()) continue;
+    const std::string shortWord = "-" + option->shorthand;
+    if (shortWord.starts_with(partial)) candidates.push_back(shortWord + "\t" + option->usageText);
+  }
+}
+
+// The subcommands of the target that the word under the cursor begins.
+void appendCommandCandidates(const CommandNode& target, std::string_view partial,
+                             std::vector<std::string>& candidates) {
+  for (const CommandNode* child : target.children) {
+    if (child->hidden || !child->name().starts_with(partial)) continue;
+    candidates.push_back(std::string(child->name()) + "\t" + child->shortDescription);
+  }
+}
+
+std::string bracketList(const Words& words) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += ' ';
+    text += words[i];
+  }
+  return text + "]";
+}
+
+Status answerCompletionRequest(CommandNode& root, CommandNode& request, Arguments words, Io& io) {
+  const Completions completions = computeCompletions(root, request, words);
+  if (completions.error) {
+    if (auto failed = reportCompletionError(completions.error->message(), io)) return failed;
+  }
+  const bool withDescriptions = request.calledAs.word != kRequestWordNoDesc;
+  std::string answer;
+  for (const std::string& candidate : completions.candidates) {
+    std::string_view line = candidate;
+    if (!withDescriptions) line = line.substr(0, line.find('\t'));
+    line = trimSpace(line.substr(0, line.find('\n')));
+    answer += line;
+    answer += '\n';
+  }
+  answer += ':';
+  answer += std::to_string(completions.directive);
+  answer += '\n';
+  // The answer's status is 0 whatever happens to the streams now.
+  (void)io.out.write(answer);
+  (void)io.err.write("Completion ended with directive: " + directiveName(completions.directive) +
+                     "\n");
+  return {};
+}
+
+}  // namespace
+
+std::string directiveName(unsigned directive) {
+  static constexpr std::array<std::string_view, 6> kNames = {
+      "ShellCompDirectiveError",      "ShellCompDirectiveNoSpace",
+      "ShellCompDirectiveNoFileComp", "ShellCompDirectiveFilterFileExt",
+      "ShellCompDirectiveFilterDirs", "ShellCompDirectiveKeepOrder"};
+  if (directive == kDirectiveDefault) return "ShellCompDirectiveDefault";
+  std::string name;
+  for (std::size_t bit = 0; bit < kNames.size(); ++bit) {
+    if ((directive & (1U << bit)) == 0) continue;
+    if (!name.empty()) name += ", ";
+    name += kNames[bit];
+  }
+  return name;
+}
+
+bool detectCompletionRequest(CommandNode& root, std::span<const std::string_view> args) {
+  const std::vector<std::size_t> words = scanCommandWords(args, root, 1);
+  if (words.empty()) return false;
+  const std::string_view first = args[words[0]];
+  return first == kRequestWord || first == kRequestWordNoDesc;
+}
+
+void setUpCompletionCommand(CommandNode& command, CommandNode& root) {
+  command.useString = std::string(kRequestWord) + " [command-line]";
+  command.aliases = {std::string(kRequestWordNoDesc)};
+  command.shortDescription = "Request shell completion choices for the specified command-line";
+  command.longDescription = std::string(kRequestWord) +
+                            " is a special command that is used by the shell completion logic\n"
+                            "to request completion choices for the specified command-line.";
+  command.hidden = true;
+  command.optionParsingOff = true;
+  command.omitOptionsMarker = true;
+  command.argumentCheck = minimumArgs(1);
+  command.action = [&root](CommandNode& request, Arguments words, Io& io) {
+    return answerCompletionRequest(root, request, words, io);
+  };
+}
+
+Completions computeCompletions(CommandNode& root, CommandNode& request,
+                               std::span<const std::string_view> words) {
+  std::string_view partial = words.back();
+  root.removeChild(request);
+  FoundCommand found = findCommand(root, words.first(words.size() - 1));
+  CommandNode& target = *found.command;
+  Words& typed = found.args;
+  addHelpOption(target);
+
+  Completions result{&target, {}, kDirectiveDefault, {}};
+  Status unsupported;
+  const OptionSpec* valueOption = findValueOption(target, typed, partial, unsupported);
+
+  // Option names may be offered unless a terminator in the typed words has
+  // ended the options: parsed with one more "--" appended, such words then
+  // yield one positional more than without it.
+  Words terminated = typed;
+  terminated.emplace_back("--");
+  (void)parseOptions(target.ownOptions, terminated);
+  const std::size_t positionalsTerminated = target.ownOptions.positionals.size();
+  const Status parseError = parseOptions(target.ownOptions, typed);
+  const bool namesAllowed = positionalsTerminated <= target.ownOptions.positionals.size();
+
+  const OptionSpec* help = target.ownOptions.find("help");
+  if (parseError) {
+    result.error = Error("Error while parsing flags from args " + bracketList(typed) + ": " +
+                         parseError->message());
+  } else if (unsupported && namesAllowed) {
+    result.error = std::move(unsupported);
+  } else if (help != nullptr && help->changed) {
+    result.directive = kDirectiveNoFileComp;
+  } else if (valueOption != nullptr) {
+    result.directive = kDirectiveDefault;
+  } else if (partial.starts_with('-') && partial.find('=') == std::string_view::npos &&
+             namesAllowed) {
+    appendOptionCandidates(target, partial, result.candidates);
+    result.directive = kDirectiveNoFileComp;
+  } else if (!target.children.empty()) {
+    appendCommandCandidates(target, partial, result.candidates);
+    if (!result.candidates.empty()) result.directive = kDirectiveNoFileComp;
+  }
+  return result;
+}
+
+Status reportCompletionError(std::string_view text, Io& io) {
+  std::string line = "[Debug] [Error] ";
+  line += text;
+  line += '\n';
+  const char* path = io.env("BASH_COMP_DEBUG_FILE");
+  const int fd = path != nullptr && *path != '\0' ? openForAppend(path) : -1;
+  if (fd >= 0) {
+    if (auto failed = writeAll(fd, line, path)) {
+      ::close(fd);
+      (void)io.err.write("Error: " + failed->message() + "\n");
+      return Error(failed->message(), Error::Kind::kReported);
+    }
+  }
+  (void)io.err.write(line);
+  if (fd >= 0) ::close(fd);
+  return {};
+}
+
+}  // namespace mnem::cli

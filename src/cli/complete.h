@@ -1,0 +1,59 @@
+// Completion requests: shell completion scripts run the program with the
+// hidden command word __complete (or __completeNoDesc) and the words typed
+// so far, the last being the word under the cursor. The answer is one
+// candidate per line, then ":<directive>", on standard output, and a
+// summary line on standard error.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/error.h"
+#include "cli/execute.h"
+
+namespace mnem::cli {
+
+// Bits of the directive line that tells the script what to do with the
+// candidates.
+enum CompletionDirective : unsigned {
+  kDirectiveDefault = 0,        // candidates, else the shell's own completion
+  kDirectiveError = 1,          // offer nothing
+  kDirectiveNoSpace = 2,        // no space after the completed word
+  kDirectiveNoFileComp = 4,     // no file names when there is no candidate
+  kDirectiveFilterFileExt = 8,  // the candidates are file extensions
+  kDirectiveFilterDirs = 16,    // complete folder names only
+  kDirectiveKeepOrder = 32,     // keep the candidates' order
+};
+
+// The printed names of the set bits, in ascending order, joined by ", ".
+std::string directiveName(unsigned directive);
+
+// Whether the first command word of `args`, scanned against the root's
+// options as they are now, is __complete or __completeNoDesc.
+bool detectCompletionRequest(CommandNode& root, std::span<const std::string_view> args);
+
+// Fills `command` as the completion request command of `root`.
+void setUpCompletionCommand(CommandNode& command, CommandNode& root);
+
+struct Completions {
+  CommandNode* target;
+  std::vector<std::string> candidates;  // "word" or "word\tdescription"
+  unsigned directive = kDirectiveDefault;
+  Status error;
+};
+
+// Candidates for the last of `words` (never empty) after the others, typed
+// after the root's name. Detaches `request` from the root first.
+Completions computeCompletions(CommandNode& root, CommandNode& request,
+                               std::span<const std::string_view> words);
+
+// Writes "[Debug] [Error] <text>" to the debug file named by
+// BASH_COMP_DEBUG_FILE, when it can be opened, and to standard error. A
+// failed write to the file is reported at once and returned as an error
+// already reported.
+Status reportCompletionError(std::string_view text, Io& io);
+
+}  // namespace mnem::cli

@@ -1,0 +1,203 @@
+#include "cli/complete.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "root_run.h"
+
+namespace mnem {
+namespace {
+
+using testing::Outcome;
+using testing::RootRun;
+
+const std::string kDb = "--db\t索引数据库路径\n";
+const std::string kHelpLong = "--help\thelp for mnem\n";
+const std::string kHelpShort = "-h\thelp for mnem\n";
+const std::string kVault = "--vault\t知识库根目录\n";
+const std::string kDefault = "Completion ended with directive: ShellCompDirectiveDefault\n";
+const std::string kNoFile = "Completion ended with directive: ShellCompDirectiveNoFileComp\n";
+const std::string kHelpText = "mnem-cli: 知识库搜索与管理工具，支持知识图谱搜索\n\n";
+
+std::string debugLine(const std::string& text) {
+  return "[Debug] [Error] " + text + "\n";
+}
+
+struct Case {
+  std::vector<std::string> args;
+  std::string out;
+  std::string err;
+};
+
+TEST(Completion, Answers) {
+  const Case cases[] = {
+      {{"__complete", ""}, ":0\n", kDefault},
+      {{"__complete", "-"}, kDb + kHelpLong + kHelpShort + kVault + ":4\n", kNoFile},
+      {{"__complete", "--"}, kDb + kHelpLong + kVault + ":4\n", kNoFile},
+      {{"__complete", "--v"}, kVault + ":4\n", kNoFile},
+      {{"__complete", "--vault"}, kVault + ":4\n", kNoFile},
+      {{"__complete", "--help"}, kHelpLong + ":4\n", kNoFile},
+      {{"__complete", "-h"}, kHelpShort + ":4\n", kNoFile},
+      {{"__complete", "-x"}, ":4\n", kNoFile},
+      {{"__completeNoDesc", "--"}, "--db\n--help\n--vault\n:4\n", kNoFile},
+      {{"__completeNoDesc", "-"}, "--db\n--help\n-h\n--vault\n:4\n", kNoFile},
+      // The value of an option is being completed.
+      {{"__complete", "--vault", ""}, ":0\n", kDefault},
+      {{"__complete", "--db", ""}, ":0\n", kDefault},
+      {{"__complete", "--vault="}, ":0\n", kDefault},
+      {{"__complete", "--vault=/some/where"}, ":0\n", kDefault},
+      {{"__complete", "--vault", "-"},
+       ":0\n",
+       debugLine("Error while parsing flags from args [--vault]: flag needs an argument: --vault") +
+           kDefault},
+      {{"__complete", "--help="}, ":0\n", kDefault},
+      {{"__complete", "-hh="}, ":0\n", kDefault},
+      // The help option in the typed words: nothing at all is offered.
+      {{"__complete", "--help", ""}, ":4\n", kNoFile},
+      {{"__complete", "-h", "-"}, ":4\n", kNoFile},
+      {{"__complete", "--help=false", "-"}, ":4\n", kNoFile},
+      {{"__complete", "-h", "--vault", ""}, ":4\n", kNoFile},
+      // Options already given are left out.
+      {{"__complete", "--db", "x", "-"}, kHelpLong + kHelpShort + kVault + ":4\n", kNoFile},
+      {{"--db", "x", "__complete", "-"}, kHelpLong + kHelpShort + kVault + ":4\n", kNoFile},
+      {{"__complete", "--vault=a", "--db=", "--"}, kHelpLong + ":4\n", kNoFile},
+      // A terminator ends option names; one taken as a value does not.
+      {{"__complete", "--vault", "--", "-"}, kDb + kHelpLong + kHelpShort + ":4\n", kNoFile},
+      {{"__complete", "--", "-"}, ":0\n", kDefault},
+      {{"__complete", "--", "--vault", ""}, ":0\n", kDefault},
+      {{"__complete", "--", "--nope="}, ":0\n", kDefault},
+      {{"__complete", "x", "--", "y", "--d"}, ":0\n", kDefault},
+      // Positional words.
+      {{"__complete", "x", "-"}, kDb + kHelpLong + kHelpShort + kVault + ":4\n", kNoFile},
+      {{"__complete", "x", ""}, ":0\n", kDefault},
+      {{"__complete", "__complete", ""}, ":0\n", kDefault},
+      {{"__complete", "a=b", "--d"}, kDb + ":4\n", kNoFile},
+      // Errors change neither the directive nor the status.
+      {{"__complete", "--nope", ""},
+       ":0\n",
+       debugLine("Error while parsing flags from args [--nope]: unknown flag: --nope") + kDefault},
+      {{"__complete", "a", "-x", "--nope", "-"},
+       ":0\n",
+       debugLine(
+           "Error while parsing flags from args [a -x --nope]: unknown shorthand flag: 'x' in -x") +
+           kDefault},
+      {{"__complete", "--nope="},
+       ":0\n",
+       debugLine("Subcommand 'mnem' does not support flag 'nope'") + kDefault},
+      {{"__complete", "-x="},
+       ":0\n",
+       debugLine("Subcommand 'mnem' does not support flag 'x'") + kDefault},
+      {{"__complete", "-hx=1"},
+       ":0\n",
+       debugLine("Subcommand 'mnem' does not support flag 'x'") + kDefault},
+      {{"__complete", "-x", ""},
+       ":0\n",
+       debugLine("Error while parsing flags from args [-x]: unknown shorthand flag: 'x' in -x") +
+           kDefault},
+      {{"__complete", "--help=maybe", ""},
+       ":0\n",
+       debugLine(
+           "Error while parsing flags from args [--help=maybe]: invalid argument \"maybe\" for "
+           "\"-h, --help\" flag: parseBool: parsing \"maybe\": invalid syntax") +
+           kDefault},
+  };
+  for (const Case& c : cases) {
+    RootRun run;
+    const Outcome outcome = run.run(c.args);
+    const std::string line = ::testing::PrintToString(c.args);
+    EXPECT_EQ(outcome.status, 0) << line;
+    EXPECT_EQ(outcome.out, c.out) << line;
+    EXPECT_EQ(outcome.err, c.err) << line;
+  }
+}
+
+TEST(Completion, ErrorLineComesBeforeTheAnswer) {
+  RootRun run;
+  const Outcome outcome = run.run({"__complete", "--nope="});
+  EXPECT_EQ(outcome.merged,
+            debugLine("Subcommand 'mnem' does not support flag 'nope'") + ":0\n" + kDefault);
+}
+
+TEST(Completion, NotARequest) {
+  const std::vector<std::string> lines[] = {
+      {"--", "__complete", "x"},     {"--vault", "__complete"}, {"-h", "__complete", "x"},
+      {"--help", "__complete", "x"}, {"x", "__complete", ""},   {"__Complete", "-"},
+      {"__completeNoDes", "-"},
+  };
+  for (const auto& args : lines) {
+    RootRun run;
+    const Outcome outcome = run.run(args);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, kHelpText) << ::testing::PrintToString(args);
+    EXPECT_EQ(outcome.err, "");
+  }
+}
+
+TEST(Completion, WithoutWordsGivesTheErrorReport) {
+  const std::string message = "requires at least 1 arg(s), only received 0";
+  const std::string usage =
+      "Usage:\n"
+      "  mnem __complete [command-line]\n"
+      "\n"
+      "Aliases:\n"
+      "  __complete, __completeNoDesc\n"
+      "\n"
+      "Flags:\n"
+      "  -h, --help   help for __complete\n"
+      "\n"
+      "Global Flags:\n"
+      "      --db string      索引数据库路径 (default \"/home/u/.cache/mnem-cli/mnem.db\")\n"
+      "      --vault string   知识库根目录 (default \"/home/u/orvel/note/001/笔记001\")\n";
+  for (const char* word : {"__complete", "__completeNoDesc"}) {
+    const std::vector<std::string> args{word};
+    RootRun run;
+    const Outcome outcome = run.run(args);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "Error: " + message + "\n" + usage + "\n" + message + "\n");
+  }
+}
+
+TEST(Completion, CandidatesAreCutAndTrimmed) {
+  // Option texts of the tests' own, with tabs, newlines and white space; the
+  // candidates are in byte order of the long names.
+  RootRun run;
+  std::string value;
+  run.root.persistentOptions.addText(&value, "\u3000odd", "", "", " first line \nsecond");
+  run.root.persistentOptions.addText(&value, "tabbed", "", "", "a\tb ");
+  EXPECT_EQ(run.run({"__complete", "-"}).out, kDb + kHelpLong + kHelpShort + "--tabbed\ta\tb\n" +
+                                                  kVault + "--\u3000odd\t first line\n:4\n");
+  RootRun noDesc;
+  noDesc.root.persistentOptions.addText(&value, " spaced ", "", "", "x");
+  EXPECT_EQ(noDesc.run({"__completeNoDesc", "--"}).out, "-- spaced\n--db\n--help\n--vault\n:4\n");
+}
+
+TEST(DirectiveName, EveryCombination) {
+  EXPECT_EQ(cli::directiveName(0), "ShellCompDirectiveDefault");
+  EXPECT_EQ(cli::directiveName(4), "ShellCompDirectiveNoFileComp");
+  EXPECT_EQ(cli::directiveName(1 | 2), "ShellCompDirectiveError, ShellCompDirectiveNoSpace");
+  EXPECT_EQ(cli::directiveName(63),
+            "ShellCompDirectiveError, ShellCompDirectiveNoSpace, ShellCompDirectiveNoFileComp, "
+            "ShellCompDirectiveFilterFileExt, ShellCompDirectiveFilterDirs, "
+            "ShellCompDirectiveKeepOrder");
+  for (unsigned bits = 1; bits < 64; ++bits) {
+    const std::string name = cli::directiveName(bits);
+    std::size_t names = 1;
+    for (char c : name) names += c == ',' ? 1 : 0;
+    EXPECT_EQ(names, static_cast<std::size_t>(__builtin_popcount(bits))) << bits;
+  }
+}
+
+TEST(Completion, HugeTypedWordLists) {
+  std::vector<std::string> args{"__complete"};
+  for (int i = 0; i < 100000; ++i) args.push_back(i % 3 == 0 ? "--vault=x" : "word");
+  args.emplace_back("--");
+  RootRun run;
+  const Outcome outcome = run.run(args);
+  EXPECT_EQ(outcome.out, kDb + kHelpLong + ":4\n");
+}
+
+}  // namespace
+}  // namespace mnem

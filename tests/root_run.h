@@ -1,0 +1,38 @@
+// Runs command lines on a root command set up from a given environment,
+// inside the test process, with the streams kept in memory.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cmd/root.h"
+#include "memory_io.h"
+
+namespace mnem::testing {
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+  std::string merged;
+};
+
+struct RootRun {
+  explicit RootRun(std::map<std::string, std::string> env = {{"HOME", "/home/u"}}) {
+    memory.env = std::move(env);
+    cmd::setUpRoot(root, vault, db, memory.io.env);
+  }
+
+  Outcome run(const std::vector<std::string>& args) {
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    const int status = cmd::run(root, views, memory.io);
+    return {status, memory.out.text, memory.err.text, memory.merged};
+  }
+
+  MemoryIo memory;
+  cli::CommandNode root;
+  std::string vault, db;
+};
+
+}  // namespace mnem::testing
