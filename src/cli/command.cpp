@@ -8,7 +8,7 @@ namespace {
 
 void appendUnique(std::vector<OptionSpec*>& list, OptionSpec* option) {
   const bool present = std::any_of(list.begin(), list.end(), [&](const OptionSpec* listed) {
-    return listed->longName == option->longName;
+    return listed == option || listed->longName == option->longName;
   });
   if (!present) list.push_back(option);
 }
@@ -82,6 +82,7 @@ void addHelpOption(CommandNode& command) {
 std::vector<OptionSpec*> localOptions(const CommandNode& command) {
   const std::vector<OptionSpec*> fromAncestors = ancestorOptions(command);
   std::vector<OptionSpec*> local;
+  local.reserve(command.ownOptions.options().size() + command.persistentOptions.options().size());
   for (const OptionSet* set : {&command.ownOptions, &command.persistentOptions}) {
     for (OptionSpec* option : set->options()) {
       const bool inherited =
@@ -93,6 +94,7 @@ std::vector<OptionSpec*> localOptions(const CommandNode& command) {
 }
 
 std::vector<OptionSpec*> inheritedOptions(const CommandNode& command) {
+  if (command.parent == nullptr) return {};
   const std::vector<OptionSpec*> local = localOptions(command);
   std::vector<OptionSpec*> inherited;
   for (OptionSpec* option : ancestorOptions(command)) {

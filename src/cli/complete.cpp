@@ -77,13 +77,25 @@ void appendOptionCandidates(const CommandNode& target, std::string_view partial,
                                          target.ownOptions.options().end());
   std::sort(options.begin(), options.end(),
             [](const OptionSpec* a, const OptionSpec* b) { return a->longName < b->longName; });
+  const auto add = [&](std::string_view dashes, const std::string& name, const OptionSpec& option) {
+    std::string& candidate = candidates.emplace_back();
+    candidate.reserve(dashes.size() + name.size() + 1 + option.usageText.size());
+    candidate += dashes;
+    candidate += name;
+    candidate += '\t';
+    candidate += option.usageText;
+  };
+  // Whether dashes + name begins with the partial word.
+  const auto begins = [&](std::string_view dashes, std::string_view name) {
+    if (partial.size() <= dashes.size()) return dashes.starts_with(partial);
+    return partial.starts_with(dashes) && name.starts_with(partial.substr(dashes.size()));
+  };
   for (const OptionSpec* option : options) {
     if (option->changed || option->hidden) continue;
-    const std::string longWord = "--" + option->longName;
-    if (longWord.starts_with(partial)) candidates.push_back(longWord + "\t" + option->usageText);
-    if (option->shorthand.empty()) continue;
-    const std::string shortWord = "-" + option->shorthand;
-    if (shortWord.starts_with(partial)) candidates.push_back(shortWord + "\t" + option->usageText);
+    if (begins("--", option->longName)) add("--", option->longName, *option);
+    if (!option->shorthand.empty() && begins("-", option->shorthand)) {
+      add("-", option->shorthand, *option);
+    }
   }
 }
 

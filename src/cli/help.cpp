@@ -14,39 +14,64 @@ bool anyVisible(std::span<OptionSpec* const> options) {
                      [](const OptionSpec* option) { return !option->hidden; });
 }
 
-// The value name of an option and the usage text to show with it. A name
-// between back quotes in the usage text is taken (the quotes are dropped);
-// otherwise the kind names the value, and a boolean shows none.
-struct UsageParts {
-  std::string valueName;
-  std::string usage;
+// How an option's usage text is shown. A name between the first two back
+// quotes names the value (the quotes are dropped, the name stays in the
+// text); otherwise the kind names it, and a boolean shows none.
+struct ShownUsage {
+  std::string_view valueName;
+  std::string_view head;  // the text shown is head, then name, then tail
+  std::string_view name;
+  std::string_view tail;
 };
 
-UsageParts splitUsage(const OptionSpec& option) {
-  const std::string& usage = option.usageText;
+ShownUsage showUsage(const OptionSpec& option) {
+  const std::string_view usage = option.usageText;
   const std::size_t open = usage.find('`');
-  const std::size_t close = open == std::string::npos ? open : usage.find('`', open + 1);
-  if (close != std::string::npos) {
-    std::string name = usage.substr(open + 1, close - open - 1);
-    return {name, usage.substr(0, open) + name + usage.substr(close + 1)};
+  const std::size_t close = open == std::string_view::npos ? open : usage.find('`', open + 1);
+  if (close != std::string_view::npos) {
+    const std::string_view name = usage.substr(open + 1, close - open - 1);
+    return {name, usage.substr(0, open), name, usage.substr(close + 1)};
   }
   const std::string_view kind = option.value.kindName();
-  return {kind == "bool" ? std::string() : std::string(kind), usage};
+  return {kind == "bool" ? std::string_view() : kind, usage, {}, {}};
 }
 
 bool defaultIsZero(const OptionSpec& option) {
   return option.value.isText() ? option.defaultText.empty() : option.defaultText == "false";
 }
 
-std::string leftColumn(const OptionSpec& option, std::string_view valueName) {
-  std::string column = option.shorthand.empty() ? "      --" : "  -" + option.shorthand + ", --";
-  column += option.longName;
-  if (!valueName.empty()) {
-    column += ' ';
-    column += valueName;
-  }
-  return column;
+// The left column is "  -s, --name" or "      --name", then " value".
+std::size_t leftColumnWidth(const OptionSpec& option, std::string_view valueName) {
+  return 8 + option.longName.size() + (valueName.empty() ? 0 : 1 + valueName.size());
 }
+
+void appendLeftColumn(std::string& out, const OptionSpec& option, std::string_view valueName) {
+  if (option.shorthand.empty()) {
+    out += "      --";
+  } else {
+    out += "  -";
+    out += option.shorthand;
+    out += ", --";
+  }
+  out += option.longName;
+  if (!valueName.empty()) {
+    out += ' ';
+    out += valueName;
+  }
+}
+
+// Appends `text`, with `indent` spaces after each newline in it.
+void appendIndented(std::string& out, std::string_view text, std::size_t indent) {
+  for (std::size_t newline = text.find('\n'); newline != std::string_view::npos;
+       newline = text.find('\n')) {
+    out += text.substr(0, newline + 1);
+    out.append(indent, ' ');
+    text.remove_prefix(newline + 1);
+  }
+  out += text;
+}
+
+void appendOptionTable(std::string& out, std::span<OptionSpec* const> options);
 
 void appendOptionsSection(std::string& out, std::string_view title,
                           const std::vector<OptionSpec*>& options) {
@@ -54,7 +79,10 @@ void appendOptionsSection(std::string& out, std::string_view title,
   out += "\n\n";
   out += title;
   out += '\n';
-  out += trimRightSpace(renderOptionTable(options));
+  appendOptionTable(out, options);
+  // The table ends in a visible option name at the least, so trimming the
+  // whole text stops inside the table.
+  out.resize(trimRightSpace(out).size());
 }
 
 // The visible children, listed with their short descriptions.
@@ -132,44 +160,48 @@ std::string renderUsage(const CommandNode& command) {
 }
 
 std::string renderOptionTable(std::span<OptionSpec* const> options) {
-  struct Line {
-    std::string_view longName;
-    std::string left;
-    std::string description;
-  };
-  std::vector<Line> lines;
-  std::size_t width = 0;
-  for (const OptionSpec* option : options) {
-    if (option->hidden) continue;
-    UsageParts parts = splitUsage(*option);
-    std::string description = std::move(parts.usage);
-    if (!defaultIsZero(*option)) {
-      description += " (default ";
-      if (option->value.isText()) {
-        appendQuotedText(description, option->defaultText);
-      } else {
-        description += option->defaultText;
-      }
-      description += ')';
-    }
-    lines.push_back({option->longName, leftColumn(*option, parts.valueName), description});
-    width = std::max(width, lines.back().left.size());
-  }
-  std::sort(lines.begin(), lines.end(),
-            [](const Line& a, const Line& b) { return a.longName < b.longName; });
-
-  const std::string indent(width + 3, ' ');
   std::string table;
-  for (const Line& line : lines) {
-    table += line.left;
-    table.append(width - line.left.size() + 3, ' ');
-    for (const char c : line.description) {
-      table += c;
-      if (c == '\n') table += indent;
-    }
-    table += '\n';
-  }
+  appendOptionTable(table, options);
   return table;
 }
 
+namespace {
+
+void appendOptionTable(std::string& table, std::span<OptionSpec* const> options) {
+  std::vector<const OptionSpec*> listed;
+  listed.reserve(options.size());
+  std::size_t width = 0;
+  std::size_t size = 0;
+  for (const OptionSpec* option : options) {
+    if (option->hidden) continue;
+    listed.push_back(option);
+    width = std::max(width, leftColumnWidth(*option, showUsage(*option).valueName));
+    size += option->usageText.size() + option->defaultText.size() + 16;
+  }
+  std::sort(listed.begin(), listed.end(),
+            [](const OptionSpec* a, const OptionSpec* b) { return a->longName < b->longName; });
+
+  const std::size_t indent = width + 3;
+  table.reserve(table.size() + size + listed.size() * (indent + 1));
+  for (const OptionSpec* option : listed) {
+    const ShownUsage usage = showUsage(*option);
+    appendLeftColumn(table, *option, usage.valueName);
+    table.append(indent - leftColumnWidth(*option, usage.valueName), ' ');
+    appendIndented(table, usage.head, indent);
+    appendIndented(table, usage.name, indent);
+    appendIndented(table, usage.tail, indent);
+    if (!defaultIsZero(*option)) {
+      table += " (default ";
+      if (option->value.isText()) {
+        appendQuotedText(table, option->defaultText);  // escapes every newline
+      } else {
+        appendIndented(table, option->defaultText, indent);
+      }
+      table += ')';
+    }
+    table += '\n';
+  }
+}
+
+}  // namespace
 }  // namespace mnem::cli

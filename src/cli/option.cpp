@@ -42,34 +42,33 @@ OptionSpec& OptionSet::addText(std::string* target, std::string_view longName,
                                std::string_view shorthand, std::string_view defaultValue,
                                std::string_view usage) {
   target->assign(defaultValue);
-  return add(std::make_unique<OptionSpec>(OptionSpec{
-      .longName = std::string(longName),
-      .shorthand = std::string(shorthand),
-      .usageText = std::string(usage),
-      .value = OptionValue::text(target),
-      .defaultText = std::string(defaultValue),
-      .noValueDefault = {},
-  }));
+  OptionSpec& option = add(std::make_unique<OptionSpec>(OptionValue::text(target)));
+  option.longName = longName;
+  option.shorthand = shorthand;
+  option.usageText = usage;
+  option.defaultText = defaultValue;
+  return option;
 }
 
 OptionSpec& OptionSet::addBool(bool* target, std::string_view longName, std::string_view shorthand,
                                bool defaultValue, std::string_view usage) {
-  auto option = std::make_unique<OptionSpec>(OptionSpec{
-      .longName = std::string(longName),
-      .shorthand = std::string(shorthand),
-      .usageText = std::string(usage),
-      .value = target != nullptr ? OptionValue::flag(target) : OptionValue::ownFlag(),
-      .defaultText = defaultValue ? "true" : "false",
-      .noValueDefault = "true",
-  });
-  (void)option->value.setFromText(option->defaultText);
-  return add(std::move(option));
+  OptionSpec& option = add(std::make_unique<OptionSpec>(
+      target != nullptr ? OptionValue::flag(target) : OptionValue::ownFlag()));
+  option.longName = longName;
+  option.shorthand = shorthand;
+  option.usageText = usage;
+  option.defaultText = defaultValue ? "true" : "false";
+  option.noValueDefault = "true";
+  (void)option.value.setFromText(option.defaultText);
+  return option;
 }
 
 OptionSpec& OptionSet::add(std::unique_ptr<OptionSpec> option) {
+  // Most commands have a handful of options: one allocation holds them.
+  if (owned_.empty()) owned_.reserve(4);
   OptionSpec& added = *option;
   owned_.push_back(std::move(option));
-  options_.push_back(&added);
+  addShared(added);
   return added;
 }
 

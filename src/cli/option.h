@@ -46,6 +46,8 @@ class OptionValue {
 Status parseBool(std::string_view text, bool& out);
 
 struct OptionSpec {
+  explicit OptionSpec(OptionValue typedValue) : value(typedValue) {}
+
   std::string longName;
   std::string shorthand;  // empty or exactly one byte
   std::string usageText;

@@ -118,17 +118,20 @@ Decoded decodeUtf8(std::string_view text) {
   return {c, length};
 }
 
+// The bytes that stand for themselves between double quotes.
+constexpr std::array<bool, 256> kPlainBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int b = 0x20; b < 0x7F; ++b) plain[static_cast<std::size_t>(b)] = b != '"' && b != '\\';
+  return plain;
+}();
+
 void appendQuotedText(std::string& out, std::string_view text) {
   out.push_back('"');
   std::size_t at = 0;
   while (at < text.size()) {
     // Runs of plain ASCII are copied whole: they are most of every real text.
     std::size_t plain = at;
-    while (plain < text.size()) {
-      const auto b = static_cast<unsigned char>(text[plain]);
-      if (b < 0x20 || b >= 0x7F || b == '"' || b == '\\') break;
-      ++plain;
-    }
+    while (plain < text.size() && kPlainBytes[static_cast<unsigned char>(text[plain])]) ++plain;
     out.append(text, at, plain - at);
     at = plain;
     if (at == text.size()) break;

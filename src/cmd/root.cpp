@@ -8,9 +8,11 @@
 
 namespace mnem::cmd {
 
-cli::CommandNode rootCmd;
-std::string vaultPath;
-std::string dbPath;
+// Never destroyed: the process ends right after the run, and tearing the
+// tree down would be work that nothing needs.
+cli::CommandNode& rootCmd = *new cli::CommandNode();
+std::string& vaultPath = *new std::string();
+std::string& dbPath = *new std::string();
 
 namespace {
 

@@ -12,9 +12,9 @@ namespace mnem::cmd {
 
 // The root command and the variables of its global options; set up once by
 // `init` and used by `Execute`.
-extern cli::CommandNode rootCmd;
-extern std::string vaultPath;
-extern std::string dbPath;
+extern cli::CommandNode& rootCmd;
+extern std::string& vaultPath;
+extern std::string& dbPath;
 
 // Fills `root` with the root command's texts and registers the global
 // options, bound to `vault` and `db`, with defaults resolved from the
