@@ -90,6 +90,7 @@ void appendOptionCandidates(const CommandNode& target, std::string_view partial,
     if (partial.size() <= dashes.size()) return dashes.starts_with(partial);
     return partial.starts_with(dashes) && name.starts_with(partial.substr(dashes.size()));
   };
+  candidates.reserve(candidates.size() + 2 * options.size());
   for (const OptionSpec* option : options) {
     if (option->changed || option->hidden) continue;
     if (begins("--", option->longName)) add("--", option->longName, *option);
@@ -158,11 +159,13 @@ std::string directiveName(unsigned directive) {
   return name;
 }
 
-bool detectCompletionRequest(CommandNode& root, std::span<const std::string_view> args) {
+std::optional<std::size_t> detectCompletionRequest(CommandNode& root,
+                                                   std::span<const std::string_view> args) {
   const std::vector<std::size_t> words = scanCommandWords(args, root, 1);
-  if (words.empty()) return false;
+  if (words.empty()) return {};
   const std::string_view first = args[words[0]];
-  return first == kRequestWord || first == kRequestWordNoDesc;
+  if (first != kRequestWord && first != kRequestWordNoDesc) return {};
+  return words[0];
 }
 
 void setUpCompletionCommand(CommandNode& command, CommandNode& root) {

@@ -5,6 +5,7 @@
 // summary line on standard error.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,9 +32,11 @@ enum CompletionDirective : unsigned {
 // The printed names of the set bits, in ascending order, joined by ", ".
 std::string directiveName(unsigned directive);
 
-// Whether the first command word of `args`, scanned against the root's
-// options as they are now, is __complete or __completeNoDesc.
-bool detectCompletionRequest(CommandNode& root, std::span<const std::string_view> args);
+// The position of the request word when the first command word of `args`,
+// scanned against the root's options as they are now, is __complete or
+// __completeNoDesc.
+std::optional<std::size_t> detectCompletionRequest(CommandNode& root,
+                                                   std::span<const std::string_view> args);
 
 // Fills `command` as the completion request command of `root`.
 void setUpCompletionCommand(CommandNode& command, CommandNode& root);

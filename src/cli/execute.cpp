@@ -16,29 +16,43 @@ CommandNode* findChild(const CommandNode& command, std::string_view word) {
   return nullptr;
 }
 
-void writeErrorReport(const CommandNode& command, const Error& error, Io& io) {
+// `args` less the word at `at`.
+std::vector<std::string_view> withoutWord(Arguments args, std::size_t at) {
+  std::vector<std::string_view> rest;
+  rest.reserve(args.size() - 1);
+  rest.insert(rest.end(), args.begin(), args.begin() + static_cast<std::ptrdiff_t>(at));
+  rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(at) + 1, args.end());
+  return rest;
+}
+
+void writeErrorReport(CommandNode& command, const Error& error, Io& io) {
   // A failed write cannot be reported anywhere better; the status says it.
   std::string line = "Error: ";
   line += error.message();
   line += '\n';
   (void)io.err.write(line);
+  addHelpOption(command);
   std::string usage = renderUsage(command);
   usage += '\n';
   (void)io.err.write(usage);
 }
 
+Status runSelected(CommandNode& root, CommandNode& completion, Arguments args, Io& io);
+
 }  // namespace
 
 Status executeCommand(CommandNode& command, std::span<const std::string_view> args, Io& io) {
-  addHelpOption(command);
   Arguments positionals = args;
+  // A command that parses nothing needs its help option only when a text of
+  // it is rendered, which adds the option then.
   if (!command.optionParsingOff) {
+    addHelpOption(command);
     if (auto error = parseOptions(command.ownOptions, args)) return error;
     positionals = command.ownOptions.positionals;
-  }
-  if (const OptionSpec* help = command.ownOptions.find("help");
-      help != nullptr && help->value.boolValue()) {
-    return Error::helpRequested();
+    if (const OptionSpec* help = command.ownOptions.find("help");
+        help != nullptr && help->value.boolValue()) {
+      return Error::helpRequested();
+    }
   }
   if (!command.action) return Error::helpRequested();
   if (command.argumentCheck) {
@@ -54,44 +68,47 @@ FoundCommand findCommand(CommandNode& root, std::span<const std::string_view> ar
     CommandNode* child = words.empty() ? nullptr : findChild(*found.command, found.args[words[0]]);
     if (child == nullptr) break;
     found.calledAs = found.args[words[0]];
-    found.args.erase(found.args.begin() + static_cast<std::ptrdiff_t>(words[0]));
+    found.args = withoutWord(found.args, words[0]);
     found.command = child;
   }
   return found;
 }
 
-Status runCommandLine(CommandNode& root, std::span<const std::string_view> args, Io& io) {
-  // Lives for the run; attached to the root only when the line asks for
-  // completions, and detached again while they are computed.
-  CommandNode completion;
-  struct Detach {
-    explicit Detach(CommandNode& attached) : child(attached) {}
-    Detach(const Detach&) = delete;
-    Detach& operator=(const Detach&) = delete;
-    Detach(Detach&&) = delete;
-    Detach& operator=(Detach&&) = delete;
-    ~Detach() {
-      if (child.parent != nullptr) child.parent->removeChild(child);
-    }
-    CommandNode& child;
-  } detach(completion);
-  if (detectCompletionRequest(root, args)) {
+namespace {
+
+Status runSelected(CommandNode& root, CommandNode& completion, Arguments args, Io& io) {
+  FoundCommand found;
+  if (const std::optional<std::size_t> at = detectCompletionRequest(root, args)) {
     setUpCompletionCommand(completion, root);
     root.addChild(completion);
+    found = {&completion, args[*at], withoutWord(args, *at)};
+  } else {
+    found = findCommand(root, args);
   }
-  FoundCommand found = findCommand(root, args);
   CommandNode& selected = *found.command;
   selected.calledAs = {std::string(found.calledAs), true};
 
   Status error = executeCommand(selected, found.args, io);
   if (!error) return {};
   if (error->isHelpRequested()) {
+    addHelpOption(selected);
     if (auto failed = io.out.write(renderHelp(selected))) {
       (void)io.err.write(failed->message() + "\n");
     }
     return {};
   }
   if (error->kind() == Error::Kind::kMessage) writeErrorReport(selected, *error, io);
+  return error;
+}
+
+}  // namespace
+
+Status runCommandLine(CommandNode& root, std::span<const std::string_view> args, Io& io) {
+  // Lives for the run; attached to the root only when the line asks for
+  // completions.
+  CommandNode completion;
+  Status error = runSelected(root, completion, args, io);
+  if (completion.parent != nullptr) completion.parent->removeChild(completion);
   return error;
 }
 

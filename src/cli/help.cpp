@@ -168,34 +168,40 @@ std::string renderOptionTable(std::span<OptionSpec* const> options) {
 namespace {
 
 void appendOptionTable(std::string& table, std::span<OptionSpec* const> options) {
-  std::vector<const OptionSpec*> listed;
-  listed.reserve(options.size());
+  struct Row {
+    const OptionSpec* option;
+    ShownUsage usage;
+    std::size_t leftWidth;
+  };
+  std::vector<Row> rows;
+  rows.reserve(options.size());
   std::size_t width = 0;
   std::size_t size = 0;
   for (const OptionSpec* option : options) {
     if (option->hidden) continue;
-    listed.push_back(option);
-    width = std::max(width, leftColumnWidth(*option, showUsage(*option).valueName));
+    const ShownUsage usage = showUsage(*option);
+    rows.push_back({option, usage, leftColumnWidth(*option, usage.valueName)});
+    width = std::max(width, rows.back().leftWidth);
     size += option->usageText.size() + option->defaultText.size() + 16;
   }
-  std::sort(listed.begin(), listed.end(),
-            [](const OptionSpec* a, const OptionSpec* b) { return a->longName < b->longName; });
+  std::sort(rows.begin(), rows.end(),
+            [](const Row& a, const Row& b) { return a.option->longName < b.option->longName; });
 
   const std::size_t indent = width + 3;
-  table.reserve(table.size() + size + listed.size() * (indent + 1));
-  for (const OptionSpec* option : listed) {
-    const ShownUsage usage = showUsage(*option);
-    appendLeftColumn(table, *option, usage.valueName);
-    table.append(indent - leftColumnWidth(*option, usage.valueName), ' ');
-    appendIndented(table, usage.head, indent);
-    appendIndented(table, usage.name, indent);
-    appendIndented(table, usage.tail, indent);
-    if (!defaultIsZero(*option)) {
+  table.reserve(table.size() + size + rows.size() * (indent + 1));
+  for (const Row& row : rows) {
+    const OptionSpec& option = *row.option;
+    appendLeftColumn(table, option, row.usage.valueName);
+    table.append(indent - row.leftWidth, ' ');
+    for (const std::string_view piece : {row.usage.head, row.usage.name, row.usage.tail}) {
+      if (!piece.empty()) appendIndented(table, piece, indent);
+    }
+    if (!defaultIsZero(option)) {
       table += " (default ";
-      if (option->value.isText()) {
-        appendQuotedText(table, option->defaultText);  // escapes every newline
+      if (option.value.isText()) {
+        appendQuotedText(table, option.defaultText);  // escapes every newline
       } else {
-        appendIndented(table, option->defaultText, indent);
+        appendIndented(table, option.defaultText, indent);
       }
       table += ')';
     }

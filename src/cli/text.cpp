@@ -24,7 +24,11 @@ bool isPrintable(char32_t c) {
 
 bool isSpace(char32_t c) {
   if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
-  return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0;
+  // White space is found among separators and controls only, and the
+  // category lookup is the cheaper one: it rules out most characters.
+  constexpr uint32_t kMaybeSpace = U_GC_Z_MASK | U_GC_CC_MASK;
+  const auto u = static_cast<UChar32>(c);
+  return (U_GET_GC_MASK(u) & kMaybeSpace) != 0 && u_isUWhiteSpace(u) != 0;
 }
 
 void appendUtf8(std::string& out, char32_t c) {

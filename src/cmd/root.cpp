@@ -22,6 +22,14 @@ std::string_view lookup(const cli::Environment& env, const char* name) {
   return value != nullptr ? value : "";
 }
 
+std::string join(std::string_view head, std::string_view tail) {
+  std::string joined;
+  joined.reserve(head.size() + tail.size());
+  joined += head;
+  joined += tail;
+  return joined;
+}
+
 }  // namespace
 
 void setUpRoot(cli::CommandNode& root, std::string& vault, std::string& db,
@@ -31,10 +39,10 @@ void setUpRoot(cli::CommandNode& root, std::string& vault, std::string& db,
   root.longDescription = "mnem-cli: 知识库搜索与管理工具，支持知识图谱搜索";
 
   // Paths are joined as bytes: nothing is expanded, normalised or checked.
-  const std::string homeDir(lookup(env, "HOME"));
+  const std::string_view homeDir = lookup(env, "HOME");
   std::string defaultVault(lookup(env, "MNEM_VAULT"));
-  if (defaultVault.empty()) defaultVault = homeDir + "/orvel/note/001/笔记001";
-  const std::string defaultDB = homeDir + "/.cache/mnem-cli/mnem.db";
+  if (defaultVault.empty()) defaultVault = join(homeDir, "/orvel/note/001/笔记001");
+  const std::string defaultDB = join(homeDir, "/.cache/mnem-cli/mnem.db");
 
   root.persistentOptions.addText(&vault, "vault", "", defaultVault, "知识库根目录");
   root.persistentOptions.addText(&db, "db", "", defaultDB, "索引数据库路径");
