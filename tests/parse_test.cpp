@@ -157,8 +157,9 @@ TEST(ParseOptions, ShorthandsThatTakeValues) {
 
 TEST(ParseOptions, StateAfterAnErrorAndAcrossParses) {
   Options options;
-  EXPECT_EQ(run(options, {"a", "--vault", "x", "b", "-help", "c"}),
-            "error: unknown shorthand flag: 'e' in -elp");
+  // The positionals view the argument texts, so these must outlive them.
+  const std::vector<std::string> args = {"a", "--vault", "x", "b", "-help", "c"};
+  EXPECT_EQ(run(options, args), "error: unknown shorthand flag: 'e' in -elp");
   EXPECT_EQ(options.summary(), "vault*=x db=D help*=true [a,b]");
   // Values and marks carry over; the positionals are replaced.
   EXPECT_EQ(run(options, {"--help=false", "d"}), "vault*=x db=D help*=false [d]");
