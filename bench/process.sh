@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Whole-process measurements of mnem against the floor program of each
+# command line (see floor.sh), printed as the tables of the README's
+# "Performance" section.
+#
+#   bench/process.sh [MNEM]
+#
+# Without MNEM: installs what is missing, builds the `bench` preset and
+# measures build/bench/mnem. PAIRS (default 1000) sets the number of paired
+# wall-time runs, RUNS (default 21) the runs of each long command line.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source bench/floor.sh
+
+if [ $# -ge 1 ]; then
+  mnem=$(realpath "$1")
+  work=$(mktemp -d)
+else
+  source scripts/setup.sh
+  cmake --preset bench >/dev/null
+  cmake --build --preset bench >/dev/null
+  mnem=$PWD/build/bench/mnem
+  work=$PWD/build/bench/process
+fi
+pairs=${PAIRS:-1000}
+runs=${RUNS:-21}
+mkdir -p "$work"
+gcc -O2 -o "$work/runner" bench/runner.c
+
+# 1234567 -> 1,234,567
+thousands() { sed ':a; s/\B[0-9]\{3\}\>/,&/; ta' <<<"$1"; }
+# Whether a <= b, for decimal numbers.
+at_most() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }'; }
+
+misses=()
+echo "| command line | instructions | floor | ratio to floor | median wall, µs (floor) | median wall ratio | peak memory, KB (floor) |"
+echo "|---|---:|---:|---:|---:|---:|---:|"
+for name in help unknown_flag complete; do
+  case $name in
+    help) args=() ;;
+    unknown_flag) args=(--nosuch) ;;
+    complete) args=(__complete -) ;;
+  esac
+  dir=$work/$name
+  line=$(floor_line "${args[@]}")
+  floor_build "$dir" "$mnem" "${args[@]}"
+  count=$(floor_instructions "$dir/mnem.callgrind" "$mnem" "${args[@]}")
+  floor_count=$(floor_instructions "$dir/floor.callgrind" "$dir/floor" "${args[@]}")
+  ratio=$(awk -v m="$count" -v f="$floor_count" 'BEGIN { printf "%.2f", m / f }')
+  read -r wall floor_wall wall_ratio < <("$work/runner" pairs "$pairs" "$mnem" "$dir/floor" "${args[@]}")
+  peak=$(floor_peak_kb "$mnem" "${args[@]}")
+  floor_peak=$(floor_peak_kb "$dir/floor" "${args[@]}")
+  printf '| `%s` | %s | %s | %s | %.0f (%.0f) | %.2f | %s (%s) |\n' "$line" "$(thousands "$count")" \
+    "$(thousands "$floor_count")" "$ratio" "$wall" "$floor_wall" "$wall_ratio" \
+    "$(thousands "$peak")" "$(thousands "$floor_peak")"
+  at_most "$ratio" 1.3 || misses+=("'$line': instructions ${ratio}x the floor (at most 1.3)")
+  at_most "$wall_ratio" 1.15 || misses+=("'$line': wall time ${wall_ratio}x the floor (at most 1.15)")
+  ((peak < 2048)) || misses+=("'$line': peak memory $peak KB (under 2048)")
+done
+
+echo
+echo "| command line | process time, 100,000 words | 200,000 words | doubling ratio | floor at 100,000 words |"
+echo "|---|---:|---:|---:|---:|"
+for kind in args complete; do
+  case $kind in
+    args) line='mnem <N mixed arguments>' ;;
+    complete) line='mnem __complete <N typed words> -' ;;
+  esac
+  read -r time1 _ < <("$work/runner" cputime "$runs" "$kind" 100000 "$mnem")
+  read -r time2 _ < <("$work/runner" cputime "$runs" "$kind" 200000 "$mnem")
+  read -r floor_time _ < <("$work/runner" cputime "$runs" "$kind" 100000 "$work/help/floor")
+  doubling=$(awk -v a="$time1" -v b="$time2" 'BEGIN { printf "%.2f", b / a }')
+  printf '| `%s` | %.1f ms | %.1f ms | %s | %.1f ms |\n' "$line" "$time1" "$time2" "$doubling" \
+    "$floor_time"
+  at_most "$time1" 20 || misses+=("'$line': ${time1} ms of process time at 100,000 words (under 20)")
+  at_most "$doubling" 2.4 || misses+=("'$line': doubling the words multiplies the time by $doubling")
+done
+
+echo
+echo "Instructions: callgrind, whole process. Wall: median over $pairs paired alternating runs."
+echo "Process time: user plus system, median of $runs runs. Environment: HOME=/home/u only."
+echo "Machine: $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1)."
+echo "Profiles: callgrind_annotate $work/<help|unknown_flag|complete>/mnem.callgrind"
+if ((${#misses[@]} > 0)); then
+  echo
+  echo "Targets missed:"
+  printf -- '- %s\n' "${misses[@]}"
+fi
