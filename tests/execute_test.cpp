@@ -150,7 +150,7 @@ struct Tree {
     get.aliases = {"g"};
     get.argumentCheck = cli::minimumArgs(1);
     get.action = [this](cli::CommandNode& command, cli::Arguments args, cli::Io&) -> cli::Status {
-      called = command.calledAs.word + ":";
+      called = std::string(command.calledAs.word) + ":";
       for (std::string_view arg : args) called += " " + std::string(arg);
       return {};
     };

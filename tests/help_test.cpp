@@ -112,7 +112,7 @@ TEST(LocalOptions, SameRecordRule) {
   Tree tree;
   const auto names = [](const std::vector<OptionSpec*>& options) {
     std::string text;
-    for (const OptionSpec* option : options) text += option->longName + " ";
+    for (const OptionSpec* option : options) (text += option->longName) += " ";
     return text;
   };
   // The child's own `config` shadows the inherited one; `quiet` reaches the

@@ -64,7 +64,8 @@ void CommandNode::removeChild(CommandNode& child) {
 void mergePersistentOptions(CommandNode& command) {
   for (CommandNode* from = &command; from != nullptr; from = from->parent) {
     for (OptionSpec* option : from->persistentOptions.options()) {
-      if (command.ownOptions.find(option->longName) == nullptr) {
+      if (!command.ownOptions.lists(*option) &&
+          command.ownOptions.find(option->longName) == nullptr) {
         command.ownOptions.addShared(*option);
       }
     }
@@ -75,7 +76,8 @@ void addHelpOption(CommandNode& command) {
   mergePersistentOptions(command);
   if (command.ownOptions.find("help") != nullptr) return;
   const std::string_view name = command.name();
-  const std::string usage = "help for " + std::string(name.empty() ? "this command" : name);
+  std::string usage = "help for ";
+  usage += name.empty() ? "this command" : name;
   command.ownOptions.addBool(nullptr, "help", "h", false, usage).setByFrontEnd = true;
 }
 

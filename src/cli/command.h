@@ -24,7 +24,7 @@ using ArgumentCheck = std::function<Status(Arguments args)>;
 ArgumentCheck minimumArgs(int count);
 
 struct CalledAs {
-  std::string word;  // the name or alias that selected the command
+  std::string_view word;  // the name or alias that selected the command
   bool selected = false;
 };
 
@@ -36,12 +36,14 @@ struct CommandNode {
   CommandNode& operator=(CommandNode&&) = delete;
   ~CommandNode() = default;
 
-  std::string useString;  // the name, optionally a space and an argument synopsis
-  std::string shortDescription;
-  std::string longDescription;
+  // The texts of a command are declared once and viewed, never copied: they
+  // must outlive the command (string literals, as a rule).
+  std::string_view useString;  // the name, optionally a space and an argument synopsis
+  std::string_view shortDescription;
+  std::string_view longDescription;
   Action action;                // absent: the command only explains itself
   ArgumentCheck argumentCheck;  // optional check of the positional arguments
-  std::vector<std::string> aliases;
+  std::vector<std::string_view> aliases;
   bool hidden = false;
   bool optionParsingOff = false;   // arguments reach the action unparsed
   bool omitOptionsMarker = false;  // no " [flags]" on the synopsis line

@@ -28,7 +28,6 @@ OptionSpec* findByName(const OptionSet& options, std::string_view name) {
 // sets `unsupported` when a named option does not exist.
 OptionSpec* findValueOption(const CommandNode& target, Words& typed, std::string_view& partial,
                             Status& unsupported) {
-  const Words typedBefore = typed;
   const std::string_view partialBefore = partial;
   std::string_view name;
   const std::size_t equals = partial.find('=');
@@ -41,6 +40,7 @@ OptionSpec* findValueOption(const CommandNode& target, Words& typed, std::string
     partial = partial.substr(equals + 1);
   }
   bool fromTypedWord = false;
+  std::string_view lastTyped;
   if (name.empty() && !typed.empty()) {
     // The last typed word may be an option waiting for its value.
     const std::string_view last = typed.back();
@@ -51,6 +51,7 @@ OptionSpec* findValueOption(const CommandNode& target, Words& typed, std::string
       name = last.substr(last.size() - 1);
     }
     if (!name.empty()) {
+      lastTyped = last;
       typed.pop_back();
       fromTypedWord = true;
     }
@@ -60,12 +61,12 @@ OptionSpec* findValueOption(const CommandNode& target, Words& typed, std::string
   if (option == nullptr) {
     unsupported = Error("Subcommand '" + std::string(target.name()) + "' does not support flag '" +
                         std::string(name) + "'");
-    typed = typedBefore;
+    if (fromTypedWord) typed.push_back(lastTyped);
     partial = partialBefore;
     return nullptr;
   }
   if (fromTypedWord && !attached && !option->noValueDefault.empty()) {
-    typed.push_back(typedBefore.back());
+    typed.push_back(lastTyped);
     return nullptr;
   }
   return option;
@@ -77,7 +78,7 @@ void appendOptionCandidates(const CommandNode& target, std::string_view partial,
                                          target.ownOptions.options().end());
   std::sort(options.begin(), options.end(),
             [](const OptionSpec* a, const OptionSpec* b) { return a->longName < b->longName; });
-  const auto add = [&](std::string_view dashes, const std::string& name, const OptionSpec& option) {
+  const auto add = [&](std::string_view dashes, std::string_view name, const OptionSpec& option) {
     std::string& candidate = candidates.emplace_back();
     candidate.reserve(dashes.size() + name.size() + 1 + option.usageText.size());
     candidate += dashes;
@@ -105,7 +106,9 @@ void appendCommandCandidates(const CommandNode& target, std::string_view partial
                              std::vector<std::string>& candidates) {
   for (const CommandNode* child : target.children) {
     if (child->hidden || !child->name().starts_with(partial)) continue;
-    candidates.push_back(std::string(child->name()) + "\t" + child->shortDescription);
+    std::string& candidate = candidates.emplace_back(child->name());
+    candidate += '\t';
+    candidate += child->shortDescription;
   }
 }
 
@@ -161,20 +164,19 @@ std::string directiveName(unsigned directive) {
 
 std::optional<std::size_t> detectCompletionRequest(CommandNode& root,
                                                    std::span<const std::string_view> args) {
-  const std::vector<std::size_t> words = scanCommandWords(args, root, 1);
-  if (words.empty()) return {};
-  const std::string_view first = args[words[0]];
-  if (first != kRequestWord && first != kRequestWordNoDesc) return {};
-  return words[0];
+  const std::optional<std::size_t> at = firstCommandWord(args, root);
+  if (!at || (args[*at] != kRequestWord && args[*at] != kRequestWordNoDesc)) return {};
+  return at;
 }
 
 void setUpCompletionCommand(CommandNode& command, CommandNode& root) {
-  command.useString = std::string(kRequestWord) + " [command-line]";
-  command.aliases = {std::string(kRequestWordNoDesc)};
+  static_assert(kRequestWord == "__complete");  // the texts below begin with it
+  command.useString = "__complete [command-line]";
+  command.aliases = {kRequestWordNoDesc};
   command.shortDescription = "Request shell completion choices for the specified command-line";
-  command.longDescription = std::string(kRequestWord) +
-                            " is a special command that is used by the shell completion logic\n"
-                            "to request completion choices for the specified command-line.";
+  command.longDescription =
+      "__complete is a special command that is used by the shell completion logic\n"
+      "to request completion choices for the specified command-line.";
   command.hidden = true;
   command.optionParsingOff = true;
   command.omitOptionsMarker = true;
@@ -190,7 +192,7 @@ Completions computeCompletions(CommandNode& root, CommandNode& request,
   root.removeChild(request);
   FoundCommand found = findCommand(root, words.first(words.size() - 1));
   CommandNode& target = *found.command;
-  Words& typed = found.args;
+  Words typed(found.args.begin(), found.args.end());
   addHelpOption(target);
 
   Completions result{&target, {}, kDirectiveDefault, {}};

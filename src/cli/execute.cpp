@@ -62,13 +62,14 @@ Status executeCommand(CommandNode& command, std::span<const std::string_view> ar
 }
 
 FoundCommand findCommand(CommandNode& root, std::span<const std::string_view> args) {
-  FoundCommand found{&root, root.name(), {args.begin(), args.end()}};
+  FoundCommand found{&root, root.name(), args, {}};
   while (!found.command->children.empty()) {
-    const std::vector<std::size_t> words = scanCommandWords(found.args, *found.command, 1);
-    CommandNode* child = words.empty() ? nullptr : findChild(*found.command, found.args[words[0]]);
+    const std::optional<std::size_t> at = firstCommandWord(found.args, *found.command);
+    CommandNode* child = at ? findChild(*found.command, found.args[*at]) : nullptr;
     if (child == nullptr) break;
-    found.calledAs = found.args[words[0]];
-    found.args = withoutWord(found.args, words[0]);
+    found.calledAs = found.args[*at];
+    found.storage = withoutWord(found.args, *at);
+    found.args = found.storage;
     found.command = child;
   }
   return found;
@@ -81,12 +82,13 @@ Status runSelected(CommandNode& root, CommandNode& completion, Arguments args, I
   if (const std::optional<std::size_t> at = detectCompletionRequest(root, args)) {
     setUpCompletionCommand(completion, root);
     root.addChild(completion);
-    found = {&completion, args[*at], withoutWord(args, *at)};
+    found = {&completion, args[*at], {}, withoutWord(args, *at)};
+    found.args = found.storage;
   } else {
     found = findCommand(root, args);
   }
   CommandNode& selected = *found.command;
-  selected.calledAs = {std::string(found.calledAs), true};
+  selected.calledAs = {found.calledAs, true};
 
   Status error = executeCommand(selected, found.args, io);
   if (!error) return {};

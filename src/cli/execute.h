@@ -26,9 +26,10 @@ struct Io {
 // The command that a command line names, the word that named it, and the
 // arguments it receives: all but the command words that led to it.
 struct FoundCommand {
-  CommandNode* command;
+  CommandNode* command = nullptr;
   std::string_view calledAs;
-  std::vector<std::string_view> args;
+  std::span<const std::string_view> args;
+  std::vector<std::string_view> storage;  // holds `args` when words were taken out
 };
 
 // Walks down from `root` while the first command word names a child (by

@@ -122,7 +122,7 @@ std::string synopsis(const CommandNode& command) {
 }  // namespace
 
 std::string renderHelp(const CommandNode& command) {
-  const std::string& description =
+  const std::string_view description =
       command.longDescription.empty() ? command.shortDescription : command.longDescription;
   std::string help;
   if (!description.empty()) {
@@ -147,7 +147,7 @@ std::string renderUsage(const CommandNode& command) {
   if (!command.aliases.empty()) {
     usage += "\n\nAliases:\n  ";
     usage += command.name();
-    for (const std::string& alias : command.aliases) {
+    for (const std::string_view alias : command.aliases) {
       usage += ", ";
       usage += alias;
     }

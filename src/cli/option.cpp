@@ -1,5 +1,6 @@
 #include "cli/option.h"
 
+#include <algorithm>
 #include <array>
 
 #include "cli/text.h"
@@ -81,6 +82,10 @@ OptionSpec* OptionSet::find(std::string_view longName) const {
     if (option->longName == longName) return option;
   }
   return nullptr;
+}
+
+bool OptionSet::lists(const OptionSpec& option) const {
+  return std::find(options_.begin(), options_.end(), &option) != options_.end();
 }
 
 OptionSpec* OptionSet::findShorthand(char shorthand) const {

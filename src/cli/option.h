@@ -45,15 +45,18 @@ class OptionValue {
 // and their false counterparts; anything else is a conversion error.
 Status parseBool(std::string_view text, bool& out);
 
+// One option. Its names are declared once and viewed, never copied: they
+// must outlive the option (string literals, as a rule).
 struct OptionSpec {
   explicit OptionSpec(OptionValue typedValue) : value(typedValue) {}
 
-  std::string longName;
-  std::string shorthand;  // empty or exactly one byte
+  std::string_view longName;
+  std::string_view shorthand;  // empty or exactly one byte
   std::string usageText;
   OptionValue value;
-  std::string defaultText;     // the value as text when the option was registered
-  std::string noValueDefault;  // assigned when given without a value; empty: a value is required
+  std::string defaultText;  // the value as text when the option was registered
+  std::string_view
+      noValueDefault;  // assigned when given without a value; empty: a value is required
   bool changed = false;
   bool hidden = false;
   bool setByFrontEnd = false;
@@ -82,6 +85,8 @@ class OptionSet {
   void addShared(OptionSpec& option);
 
   [[nodiscard]] OptionSpec* find(std::string_view longName) const;
+  // Whether this very record is listed.
+  [[nodiscard]] bool lists(const OptionSpec& option) const;
   [[nodiscard]] OptionSpec* findShorthand(char shorthand) const;
   [[nodiscard]] std::span<OptionSpec* const> options() const { return options_; }
   [[nodiscard]] bool empty() const { return options_.empty(); }

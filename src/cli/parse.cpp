@@ -11,8 +11,15 @@ using Args = std::span<const std::string_view>;
 
 // How an option reads in messages: "-h, --help" or "--vault".
 std::string displayName(const OptionSpec& option) {
-  if (option.shorthand.empty()) return "--" + option.longName;
-  return "-" + option.shorthand + ", --" + option.longName;
+  std::string name;
+  if (!option.shorthand.empty()) {
+    name += '-';
+    name += option.shorthand;
+    name += ", ";
+  }
+  name += "--";
+  name += option.longName;
+  return name;
 }
 
 // The message of a shorthand error: "<what>: 'c' in -<rest>".
@@ -104,11 +111,8 @@ Status parseOptions(OptionSet& options, Args args) {
   return {};
 }
 
-std::vector<std::size_t> scanCommandWords(Args args, CommandNode& command, std::size_t limit) {
-  mergePersistentOptions(command);
-  const OptionSet& options = command.ownOptions;
-  std::vector<std::size_t> words;
-  for (std::size_t at = 0; at < args.size() && words.size() < limit; ++at) {
+std::size_t nextCommandWord(Args args, const OptionSet& options, std::size_t from) {
+  for (std::size_t at = from; at < args.size(); ++at) {
     const std::string_view arg = args[at];
     if (arg == "--") break;
     const bool hasEquals = arg.find('=') != std::string_view::npos;
@@ -117,10 +121,27 @@ std::vector<std::size_t> scanCommandWords(Args args, CommandNode& command, std::
     } else if (arg.size() == 2 && arg[0] == '-' && !hasEquals) {
       if (takesNextWord(options.findShorthand(arg[1]))) ++at;
     } else if (!arg.empty() && arg[0] != '-') {
-      words.push_back(at);
+      return at;
     }
   }
+  return args.size();
+}
+
+std::vector<std::size_t> scanCommandWords(Args args, CommandNode& command) {
+  mergePersistentOptions(command);
+  std::vector<std::size_t> words;
+  for (std::size_t at = nextCommandWord(args, command.ownOptions, 0); at < args.size();
+       at = nextCommandWord(args, command.ownOptions, at + 1)) {
+    words.push_back(at);
+  }
   return words;
+}
+
+std::optional<std::size_t> firstCommandWord(Args args, CommandNode& command) {
+  mergePersistentOptions(command);
+  const std::size_t at = nextCommandWord(args, command.ownOptions, 0);
+  if (at == args.size()) return {};
+  return at;
 }
 
 }  // namespace mnem::cli

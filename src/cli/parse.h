@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -25,9 +26,17 @@ Status setOption(OptionSpec& option, std::string_view text);
 // The positions in `args` of the words that can name a subcommand of
 // `command`: words that are neither options nor values taken by options,
 // up to a terminator. Looks at the command's options with its inherited
-// ones merged in; stops after `limit` words.
+// ones merged in.
 std::vector<std::size_t> scanCommandWords(std::span<const std::string_view> args,
-                                          CommandNode& command,
-                                          std::size_t limit = static_cast<std::size_t>(-1));
+                                          CommandNode& command);
+
+// The first of those positions, if any.
+std::optional<std::size_t> firstCommandWord(std::span<const std::string_view> args,
+                                            CommandNode& command);
+
+// The position of the next command word at or after `from`, or
+// `args.size()` when there is none; `from` must not be an option's value.
+std::size_t nextCommandWord(std::span<const std::string_view> args, const OptionSet& options,
+                            std::size_t from);
 
 }  // namespace mnem::cli

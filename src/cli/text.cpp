@@ -131,23 +131,36 @@ constexpr std::array<bool, 256> kPlainBytes = [] {
 
 void appendQuotedText(std::string& out, std::string_view text) {
   out.push_back('"');
+  // Bytes that stand for themselves are copied in runs: they are most of
+  // every real text, Chinese included.
+  std::size_t run = 0;
   std::size_t at = 0;
   while (at < text.size()) {
-    // Runs of plain ASCII are copied whole: they are most of every real text.
-    std::size_t plain = at;
-    while (plain < text.size() && kPlainBytes[static_cast<unsigned char>(text[plain])]) ++plain;
-    out.append(text, at, plain - at);
-    at = plain;
-    if (at == text.size()) break;
-    const Decoded d = decodeUtf8(text.substr(at));
-    if (d.codePoint == Decoded::kInvalid) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (kPlainBytes[byte]) {
+      ++at;
+      continue;
+    }
+    const Decoded d = byte < 0x80 ? Decoded{byte, 1} : decodeUtf8(text.substr(at));
+    const bool valid = d.codePoint != Decoded::kInvalid;
+    if (valid && byte >= 0x80 && isPrintable(d.codePoint)) {
+      at += d.length;
+      continue;
+    }
+    out.append(text, run, at - run);
+    if (!valid) {
       out.append("\\x");
-      appendHex(out, static_cast<unsigned char>(text[at]), 2);
+      appendHex(out, byte, 2);
+    } else if (byte == '"' || byte == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(byte));
     } else {
-      appendQuotedCodePoint(out, d.codePoint, '"');
+      appendEscape(out, d.codePoint);
     }
     at += d.length;
+    run = at;
   }
+  out.append(text, run, at - run);
   out.push_back('"');
 }
 
