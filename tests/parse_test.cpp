@@ -27,7 +27,8 @@ struct Options {
   std::string summary() const {
     std::string text;
     for (const OptionSpec* option : set.options()) {
-      text += option->longName + (option->changed ? "*=" : "=") + option->value.asText() + " ";
+      text += option->longName;
+      text += (option->changed ? "*=" : "=") + option->value.asText() + " ";
     }
     text += "[";
     for (std::size_t i = 0; i < set.positionals.size(); ++i) {
