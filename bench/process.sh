@@ -78,7 +78,8 @@ done
 
 echo
 echo "Instructions: callgrind, whole process. Wall: median over $pairs paired alternating runs."
-echo "Process time: user plus system, median of $runs runs. Environment: HOME=/home/u only."
+echo "Process time: user plus system, median of $runs runs. Timed runs: on one CPU, real-time"
+echo "priority (bench/runner.c). Environment: HOME=/home/u only."
 echo "Machine: $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1)."
 echo "Profiles: callgrind_annotate $work/<help|unknown_flag|complete>/mnem.callgrind"
 if ((${#misses[@]} > 0)); then

@@ -15,6 +15,7 @@
 //     kilobytes.
 #define _GNU_SOURCE
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -74,6 +75,26 @@ static struct outcome run(char** argv) {
     exit(2);
   }
   return outcome;
+}
+
+// Keeps other work on the machine from getting between a child and its
+// measurement: the runner and its children (which inherit both settings)
+// run on one CPU under the real-time FIFO policy, when allowed to.
+static void isolate(void) {
+  cpu_set_t cpus;
+  if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0) {
+    size_t last = 0;
+    for (size_t cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &cpus)) last = cpu;
+    }
+    CPU_ZERO(&cpus);
+    CPU_SET(last, &cpus);
+    sched_setaffinity(0, sizeof cpus, &cpus);
+  }
+  struct sched_param param = {.sched_priority = sched_get_priority_min(SCHED_FIFO)};
+  if (sched_setscheduler(0, SCHED_FIFO, &param) != 0) {
+    fprintf(stderr, "runner: no real-time priority, so other work may disturb the times\n");
+  }
 }
 
 static int by_value(const void* a, const void* b) {
@@ -170,6 +191,7 @@ static int cputime(int runs, const char* kind, int count, char* program) {
 }
 
 int main(int argc, char** argv) {
+  isolate();
   if (argc >= 5 && strcmp(argv[1], "pairs") == 0) {
     return pairs(atoi(argv[2]), argv[3], argv[4], argc - 5, argv + 5);
   }
