@@ -3,7 +3,8 @@
 # any is missing. Sourced by the other scripts; safe to run again.
 set -euo pipefail
 
-mnem_packages=(cmake make g++ clang libicu-dev libgtest-dev googletest libbenchmark-dev valgrind time)
+mnem_packages=(cmake make g++ clang libicu-dev libgtest-dev googletest libbenchmark-dev valgrind time
+  bash-completion zsh fish groff-base dpkg-dev file)
 
 mnem_install_missing() {
   local missing=()
