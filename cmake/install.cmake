@@ -1,8 +1,9 @@
 # What is installed beside the binary (completion scripts, man page), and the
 # Debian package made of it all with `cpack -G DEB`.
 
-# Each shell finds these without configuration. bash-completion and fish look
-# under every prefix of XDG_DATA_DIRS (/usr/local/share and /usr/share).
+# Where each shell finds them without configuration. bash-completion looks
+# in every folder of XDG_DATA_DIRS (by default /usr/local/share and
+# /usr/share); fish too, but only in /usr/share when XDG_DATA_DIRS is unset.
 install(FILES completions/mnem.bash
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME mnem)
 install(FILES completions/mnem.fish
