@@ -76,9 +76,9 @@ void addHelpOption(CommandNode& command) {
   mergePersistentOptions(command);
   if (command.ownOptions.find("help") != nullptr) return;
   const std::string_view name = command.name();
-  std::string usage = "help for ";
-  usage += name.empty() ? "this command" : name;
-  command.ownOptions.addBool(nullptr, "help", "h", false, usage).setByFrontEnd = true;
+  command.helpUsage = "help for ";
+  command.helpUsage += name.empty() ? "this command" : name;
+  command.ownOptions.addBool(nullptr, "help", "h", false, command.helpUsage).setByFrontEnd = true;
 }
 
 std::vector<OptionSpec*> localOptions(const CommandNode& command) {

@@ -52,6 +52,7 @@ struct CommandNode {
   std::vector<CommandNode*> children;
   OptionSet persistentOptions;  // apply to this command and every command below it
   OptionSet ownOptions;         // what the command parses with
+  std::string helpUsage;        // the usage text of the help option that addHelpOption adds
 
   // The first word of `useString`.
   [[nodiscard]] std::string_view name() const;

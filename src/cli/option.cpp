@@ -43,37 +43,28 @@ OptionSpec& OptionSet::addText(std::string* target, std::string_view longName,
                                std::string_view shorthand, std::string_view defaultValue,
                                std::string_view usage) {
   target->assign(defaultValue);
-  OptionSpec& option = add(std::make_unique<OptionSpec>(OptionValue::text(target)));
-  option.longName = longName;
-  option.shorthand = shorthand;
-  option.usageText = usage;
-  option.defaultText = defaultValue;
-  return option;
+  return add(OptionValue::text(target), longName, shorthand, usage, defaultValue);
 }
 
 OptionSpec& OptionSet::addBool(bool* target, std::string_view longName, std::string_view shorthand,
                                bool defaultValue, std::string_view usage) {
-  OptionSpec& option = add(std::make_unique<OptionSpec>(
-      target != nullptr ? OptionValue::flag(target) : OptionValue::ownFlag()));
-  option.longName = longName;
-  option.shorthand = shorthand;
-  option.usageText = usage;
-  option.defaultText = defaultValue ? "true" : "false";
+  OptionSpec& option = add(target != nullptr ? OptionValue::flag(target) : OptionValue::ownFlag(),
+                           longName, shorthand, usage, defaultValue ? "true" : "false");
   option.noValueDefault = "true";
   (void)option.value.setFromText(option.defaultText);
   return option;
 }
 
-OptionSpec& OptionSet::add(std::unique_ptr<OptionSpec> option) {
-  // Most commands have a handful of options: one allocation holds them.
-  if (owned_.empty()) owned_.reserve(4);
-  OptionSpec& added = *option;
-  owned_.push_back(std::move(option));
+OptionSpec& OptionSet::add(OptionValue value, std::string_view longName, std::string_view shorthand,
+                           std::string_view usage, std::string_view defaultText) {
+  OptionSpec& added = owned_.emplace_front(value, longName, shorthand, usage, defaultText);
   addShared(added);
   return added;
 }
 
 void OptionSet::addShared(OptionSpec& option) {
+  // Most commands have a handful of options: one allocation holds them.
+  if (options_.empty()) options_.reserve(4);
   options_.push_back(&option);
 }
 

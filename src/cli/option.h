@@ -3,7 +3,7 @@
 // over them.
 #pragma once
 
-#include <memory>
+#include <forward_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,14 +45,20 @@ class OptionValue {
 // and their false counterparts; anything else is a conversion error.
 Status parseBool(std::string_view text, bool& out);
 
-// One option. Its names are declared once and viewed, never copied: they
-// must outlive the option (string literals, as a rule).
+// One option. Its names and usage text are declared once and viewed, never
+// copied: they must outlive the option (string literals, as a rule).
 struct OptionSpec {
-  explicit OptionSpec(OptionValue typedValue) : value(typedValue) {}
+  OptionSpec(OptionValue typedValue, std::string_view name, std::string_view shortName,
+             std::string_view usage, std::string_view defaultValue)
+      : longName(name),
+        shorthand(shortName),
+        usageText(usage),
+        value(typedValue),
+        defaultText(defaultValue) {}
 
   std::string_view longName;
   std::string_view shorthand;  // empty or exactly one byte
-  std::string usageText;
+  std::string_view usageText;
   OptionValue value;
   std::string defaultText;  // the value as text when the option was registered
   std::string_view
@@ -81,7 +87,6 @@ class OptionSet {
   // Registers a boolean option, given without a value meaning true.
   OptionSpec& addBool(bool* target, std::string_view longName, std::string_view shorthand,
                       bool defaultValue, std::string_view usage);
-  OptionSpec& add(std::unique_ptr<OptionSpec> option);
   void addShared(OptionSpec& option);
 
   [[nodiscard]] OptionSpec* find(std::string_view longName) const;
@@ -94,7 +99,12 @@ class OptionSet {
   std::vector<std::string_view> positionals;
 
  private:
-  std::vector<std::unique_ptr<OptionSpec>> owned_;
+  OptionSpec& add(OptionValue value, std::string_view longName, std::string_view shorthand,
+                  std::string_view usage, std::string_view defaultText);
+
+  // A list keeps the records where they are, which `options_` and other
+  // sets rely on, and costs one allocation per record.
+  std::forward_list<OptionSpec> owned_;
   std::vector<OptionSpec*> options_;
 };
 
