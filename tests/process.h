@@ -3,11 +3,15 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,8 @@ struct Launch {
   bool closeStderr = false;
   bool closeStdin = false;
   bool ignoreSigpipe = false;
+  bool stderrOnDevFull = false;
+  int uid = -1;  // when set, the child switches to this user and the group of that number
 };
 
 struct Finished {
@@ -30,7 +36,27 @@ struct Finished {
   int signal = 0;
   std::string out;
   std::string err;
+  int execError = 0;  // errno of a failed execve, such as E2BIG
 };
+
+// The command that runs `binary`: the binary itself, or, when the variable
+// MNEM_TEST_WRAPPER holds a command (words separated by blanks, such as a
+// valgrind command line), that command followed by the binary. A wrapper
+// that writes a log of its own should write it to descriptor kWrapperLogFd
+// (valgrind's --log-fd), which the child opens on the file named by
+// MNEM_TEST_WRAPPER_LOG: a log file the wrapper opened itself could take the
+// place of a standard stream that a test closes.
+constexpr int kWrapperLogFd = 255;
+
+inline std::vector<std::string> commandFor(const char* binary) {
+  std::vector<std::string> words;
+  if (const char* wrapper = std::getenv("MNEM_TEST_WRAPPER")) {
+    std::istringstream split(wrapper);
+    for (std::string word; split >> word;) words.push_back(word);
+  }
+  words.emplace_back(binary);
+  return words;
+}
 
 inline void drain(int fds[2], std::string* texts[2]) {
   while (fds[0] >= 0 || fds[1] >= 0) {
@@ -62,15 +88,21 @@ inline Finished launch(const char* binary, const Launch& how) {
     outPipe[0] = -1;
   }
 
-  std::vector<char*> argv{const_cast<char*>(binary)};
+  const std::vector<std::string> command = commandFor(binary);
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   for (const std::string& arg : how.args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
   for (const std::string& entry : how.env) envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);
 
+  // The child reports a failed execve through this pipe, closed by a good one.
+  int execPipe[2];
+  if (::pipe2(execPipe, O_CLOEXEC) != 0) return {};
   const pid_t pid = ::fork();
   if (pid == 0) {
+    ::close(execPipe[0]);
     ::signal(SIGPIPE, how.ignoreSigpipe ? SIG_IGN : SIG_DFL);
     switch (how.stdoutMode) {
       case Stdout::kPipe:
@@ -85,12 +117,32 @@ inline Finished launch(const char* binary, const Launch& how) {
         break;
     }
     ::dup2(how.stdoutAndStderrMerged ? outPipe[1] : errPipe[1], 2);
+    if (how.stderrOnDevFull) {
+      const int full = ::open("/dev/full", O_WRONLY);
+      ::dup2(full, 2);
+      if (full != 2) ::close(full);
+    }
     if (how.closeStderr) ::close(2);
     if (how.closeStdin) ::close(0);
-    for (int fd = 3; fd < 256; ++fd) ::close(fd);
-    ::execve(binary, argv.data(), envp.data());
+    for (int fd = 3; fd < 256; ++fd) {
+      if (fd != execPipe[1]) ::close(fd);
+    }
+    if (const char* log = std::getenv("MNEM_TEST_WRAPPER_LOG")) {
+      const int fd = ::open(log, O_WRONLY | O_APPEND | O_CREAT, 0666);
+      ::dup2(fd, kWrapperLogFd);
+      ::close(fd);
+    }
+    if (how.uid >= 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(how.uid)) != 0 ||
+         ::setuid(static_cast<uid_t>(how.uid)) != 0)) {
+      ::_exit(126);
+    }
+    ::execve(argv[0], argv.data(), envp.data());
+    const int error = errno;
+    (void)!::write(execPipe[1], &error, sizeof error);
     ::_exit(127);
   }
+  ::close(execPipe[1]);
   for (int* p : {outPipe, errPipe}) {
     if (p[1] >= 0) ::close(p[1]);
   }
@@ -100,6 +152,10 @@ inline Finished launch(const char* binary, const Launch& how) {
   drain(fds, texts);
   int status = 0;
   ::waitpid(pid, &status, 0);
+  if (::read(execPipe[0], &finished.execError, sizeof finished.execError) <= 0) {
+    finished.execError = 0;
+  }
+  ::close(execPipe[0]);
   if (WIFEXITED(status)) finished.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) finished.signal = WTERMSIG(status);
   return finished;

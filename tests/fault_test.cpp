@@ -1,0 +1,245 @@
+// Faults around the built program: standard streams closed at start or on a
+// full device, a reader of standard output that goes away, and completion
+// debug logs that cannot be used. Whatever happens, the program gives its
+// answer on the streams that work, its exit status, and writes nothing but
+// the error line to a debug log.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace mnem {
+namespace {
+
+using testing::Finished;
+using testing::Launch;
+using testing::Stdout;
+
+const std::vector<std::string> kHome = {"HOME=/home/u"};
+const std::string kHelp = "mnem-cli: 知识库搜索与管理工具，支持知识图谱搜索\n\n";
+const std::string kUsage =
+    "Usage:\n\nFlags:\n"
+    "      --db string      索引数据库路径 (default \"/home/u/.cache/mnem-cli/mnem.db\")\n"
+    "  -h, --help           help for mnem\n"
+    "      --vault string   知识库根目录 (default \"/home/u/orvel/note/001/笔记001\")\n";
+const std::string kReport =
+    "Error: unknown flag: --nosuch\n" + kUsage + "\nunknown flag: --nosuch\n";
+const std::string kNoFile = "Completion ended with directive: ShellCompDirectiveNoFileComp\n";
+const std::string kDefault = "Completion ended with directive: ShellCompDirectiveDefault\n";
+const std::string kCandidates =
+    "--db\t索引数据库路径\n--help\thelp for mnem\n-h\thelp for mnem\n--vault\t知识库根目录\n:4\n";
+const std::string kErrorLine = "[Debug] [Error] Subcommand 'mnem' does not support flag 'x'\n";
+
+// The four kinds of answer, and what each writes when nothing goes wrong.
+struct Line {
+  std::vector<std::string> args;
+  std::string out, err;
+  int status;
+};
+const Line kHelpLine = {{"-h"}, kHelp, "", 0};
+const Line kErrorReport = {{"--nosuch"}, "", kReport, 1};
+const Line kAnswer = {{"__complete", "-"}, kCandidates, kNoFile, 0};
+const Line kAnswerWithError = {{"__complete", "-x="}, ":0\n", kErrorLine + kDefault, 0};
+const Line kLines[] = {kHelpLine, kErrorReport, kAnswer, kAnswerWithError};
+
+Finished run(Launch how) {
+  return testing::launch(MNEM_BINARY, how);
+}
+
+std::string describe(const Line& line, const char* fault) {
+  return fault + (" " + ::testing::PrintToString(line.args));
+}
+
+TEST(Faults, StandardStreamClosedAtStart) {
+  for (const Line& line : kLines) {
+    // Standard input plays no part.
+    Finished f = run({.args = line.args, .env = kHome, .closeStdin = true});
+    EXPECT_EQ(f.out, line.out) << describe(line, "stdin closed");
+    EXPECT_EQ(f.err, line.err) << describe(line, "stdin closed");
+    EXPECT_EQ(f.exitStatus, line.status) << describe(line, "stdin closed");
+
+    // What would go to a closed stream is lost; the other stream and the
+    // status stay as they are.
+    f = run({.args = line.args, .env = kHome, .stdoutMode = Stdout::kClosed});
+    EXPECT_EQ(f.err, line.err) << describe(line, "stdout closed");
+    EXPECT_EQ(f.exitStatus, line.status) << describe(line, "stdout closed");
+
+    f = run({.args = line.args, .env = kHome, .closeStderr = true});
+    EXPECT_EQ(f.out, line.out) << describe(line, "stderr closed");
+    EXPECT_EQ(f.exitStatus, line.status) << describe(line, "stderr closed");
+  }
+}
+
+TEST(Faults, StandardStreamsOnAFullDevice) {
+  for (const Line& line : kLines) {
+    // Only a failed help write is described; the status never changes.
+    const std::string described =
+        line.out == kHelp ? "write /dev/stdout: no space left on device\n" : "";
+    Finished f = run({.args = line.args, .env = kHome, .stdoutMode = Stdout::kDevFull});
+    EXPECT_EQ(f.err, described + line.err) << describe(line, "stdout full");
+    EXPECT_EQ(f.exitStatus, line.status) << describe(line, "stdout full");
+
+    f = run({.args = line.args, .env = kHome, .stderrOnDevFull = true});
+    EXPECT_EQ(f.out, line.out) << describe(line, "stderr full");
+    EXPECT_EQ(f.exitStatus, line.status) << describe(line, "stderr full");
+
+    f = run(
+        {.args = line.args, .env = kHome, .stdoutMode = Stdout::kDevFull, .stderrOnDevFull = true});
+    EXPECT_EQ(f.exitStatus, line.status) << describe(line, "both full");
+    EXPECT_EQ(f.signal, 0) << describe(line, "both full");
+  }
+}
+
+TEST(Faults, ReaderOfStandardOutputGone) {
+  for (const Line& line : kLines) {
+    const bool writesOut = !line.out.empty();
+    Finished f = run({.args = line.args, .env = kHome, .stdoutMode = Stdout::kReaderGone});
+    EXPECT_EQ(f.signal, writesOut ? SIGPIPE : 0) << describe(line, "SIGPIPE default");
+    if (writesOut) {
+      // Whatever came before the write to standard output is kept.
+      EXPECT_EQ(f.err, line.err.starts_with("[Debug]") ? kErrorLine : "")
+          << describe(line, "SIGPIPE default");
+    } else {
+      EXPECT_EQ(f.err, line.err) << describe(line, "SIGPIPE default");
+      EXPECT_EQ(f.exitStatus, line.status) << describe(line, "SIGPIPE default");
+    }
+
+    f = run({.args = line.args,
+             .env = kHome,
+             .stdoutMode = Stdout::kReaderGone,
+             .ignoreSigpipe = true});
+    const std::string described = line.out == kHelp ? "write /dev/stdout: broken pipe\n" : "";
+    EXPECT_EQ(f.err, described + line.err) << describe(line, "SIGPIPE ignored");
+    EXPECT_EQ(f.exitStatus, line.status) << describe(line, "SIGPIPE ignored");
+  }
+}
+
+std::string readFile(const std::string& path) {
+  std::string text;
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    for (std::size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+      text.append(buffer, n);
+    }
+    std::fclose(file);
+  }
+  return text;
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(fd);
+}
+
+class DebugLogFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/mnem-fault-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ::chmod(dir_.c_str(), 0755);  // reachable by another user
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  static Finished run(const Line& line, const std::string& log, int uid = -1) {
+    return mnem::run(
+        {.args = line.args, .env = {"HOME=/home/u", "BASH_COMP_DEBUG_FILE=" + log}, .uid = uid});
+  }
+
+  static void expectUnchanged(const Line& line, const Finished& f, const std::string& log) {
+    EXPECT_EQ(f.out, line.out) << describe(line, log.c_str());
+    EXPECT_EQ(f.err, line.err) << describe(line, log.c_str());
+    EXPECT_EQ(f.exitStatus, line.status) << describe(line, log.c_str());
+  }
+
+  std::string dir_;
+};
+
+TEST_F(DebugLogFaults, OnlyTheErrorLineIsEverWritten) {
+  const std::string log = dir_ + "/debug.log";
+  writeFile(log, "before\n");
+  const Line lines[] = {
+      kHelpLine,
+      kErrorReport,
+      kAnswer,
+      kAnswerWithError,
+      {{"__complete"},
+       "",
+       "Error: requires at least 1 arg(s), only received 0\n"
+       "Usage:\n  mnem __complete [command-line]\n\nAliases:\n  __complete, __completeNoDesc\n\n"
+       "Flags:\n  -h, --help   help for __complete\n\nGlobal Flags:\n"
+       "      --db string      索引数据库路径 (default \"/home/u/.cache/mnem-cli/mnem.db\")\n"
+       "      --vault string   知识库根目录 (default \"/home/u/orvel/note/001/笔记001\")\n"
+       "\nrequires at least 1 arg(s), only received 0\n",
+       1},
+      {{"__completeNoDesc", "--nope", ""},
+       ":0\n",
+       "[Debug] [Error] Error while parsing flags from args [--nope]: unknown flag: --nope\n" +
+           kDefault,
+       0},
+  };
+  std::string expected = "before\n";
+  for (const Line& line : lines) {
+    const Finished f = run(line, log);
+    expectUnchanged(line, f, log);
+    // The error line, when there is one, goes to the log as it is.
+    if (line.err.starts_with("[Debug]")) expected += line.err.substr(0, line.err.find('\n') + 1);
+    EXPECT_EQ(readFile(log), expected) << describe(line, "log");
+  }
+}
+
+TEST_F(DebugLogFaults, FullDeviceWithoutAnErrorIsNeverWritten) {
+  for (const Line& line : {kHelpLine, kErrorReport, kAnswer}) {
+    expectUnchanged(line, run(line, "/dev/full"), "/dev/full");
+  }
+}
+
+TEST_F(DebugLogFaults, FileWithoutWritePermissionIsSkipped) {
+  const std::string log = dir_ + "/read-only.log";
+  writeFile(log, "kept\n");
+  ASSERT_EQ(::chmod(log.c_str(), 0444), 0);
+  // Root may write to any file; the program then runs as nobody.
+  int uid = -1;
+  if (::geteuid() == 0) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "running as root and there is no user nobody";
+    uid = static_cast<int>(nobody->pw_uid);
+  }
+  for (const Line& line : {kAnswerWithError, kAnswer}) {
+    expectUnchanged(line, run(line, log, uid), log);
+  }
+  EXPECT_EQ(readFile(log), "kept\n");
+}
+
+TEST_F(DebugLogFaults, SymbolicLinkIsFollowedAndStays) {
+  std::filesystem::create_directory(dir_ + "/real");
+  const std::string target = dir_ + "/real/debug.log";
+  const std::string link = dir_ + "/link.log";
+  writeFile(target, "before\n");
+  std::filesystem::create_symlink(target, link);
+  expectUnchanged(kAnswerWithError, run(kAnswerWithError, link), link);
+  expectUnchanged(kAnswer, run(kAnswer, link), link);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(readFile(target), "before\n" + kErrorLine);
+}
+
+TEST_F(DebugLogFaults, FolderOrMissingFolderIsSkippedAndNothingIsCreated) {
+  for (const std::string& log : {dir_, dir_ + "/", dir_ + "/missing/debug.log"}) {
+    expectUnchanged(kAnswerWithError, run(kAnswerWithError, log), log);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+                          std::filesystem::directory_iterator()),
+            0);
+}
+
+}  // namespace
+}  // namespace mnem
