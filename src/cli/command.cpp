@@ -82,14 +82,18 @@ void addHelpOption(CommandNode& command) {
 }
 
 std::vector<OptionSpec*> localOptions(const CommandNode& command) {
-  const std::vector<OptionSpec*> fromAncestors = ancestorOptions(command);
+  // Whether the option is the very record of an ancestor's persistent one.
+  const auto fromAncestor = [&](const OptionSpec* option) {
+    for (const CommandNode* up = command.parent; up != nullptr; up = up->parent) {
+      if (up->persistentOptions.lists(*option)) return true;
+    }
+    return false;
+  };
   std::vector<OptionSpec*> local;
   local.reserve(command.ownOptions.options().size() + command.persistentOptions.options().size());
   for (const OptionSet* set : {&command.ownOptions, &command.persistentOptions}) {
     for (OptionSpec* option : set->options()) {
-      const bool inherited =
-          std::find(fromAncestors.begin(), fromAncestors.end(), option) != fromAncestors.end();
-      if (!inherited) appendUnique(local, option);
+      if (!fromAncestor(option)) appendUnique(local, option);
     }
   }
   return local;

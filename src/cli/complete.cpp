@@ -73,19 +73,11 @@ OptionSpec* findValueOption(const CommandNode& target, Words& typed, std::string
 }
 
 void appendOptionCandidates(const CommandNode& target, std::string_view partial,
-                            std::vector<std::string>& candidates) {
+                            std::vector<Candidate>& candidates) {
   std::vector<const OptionSpec*> options(target.ownOptions.options().begin(),
                                          target.ownOptions.options().end());
   std::sort(options.begin(), options.end(),
             [](const OptionSpec* a, const OptionSpec* b) { return a->longName < b->longName; });
-  const auto add = [&](std::string_view dashes, std::string_view name, const OptionSpec& option) {
-    std::string& candidate = candidates.emplace_back();
-    candidate.reserve(dashes.size() + name.size() + 1 + option.usageText.size());
-    candidate += dashes;
-    candidate += name;
-    candidate += '\t';
-    candidate += option.usageText;
-  };
   // Whether dashes + name begins with the partial word.
   const auto begins = [&](std::string_view dashes, std::string_view name) {
     if (partial.size() <= dashes.size()) return dashes.starts_with(partial);
@@ -94,21 +86,21 @@ void appendOptionCandidates(const CommandNode& target, std::string_view partial,
   candidates.reserve(candidates.size() + 2 * options.size());
   for (const OptionSpec* option : options) {
     if (option->changed || option->hidden) continue;
-    if (begins("--", option->longName)) add("--", option->longName, *option);
+    if (begins("--", option->longName)) {
+      candidates.push_back({"--", option->longName, option->usageText});
+    }
     if (!option->shorthand.empty() && begins("-", option->shorthand)) {
-      add("-", option->shorthand, *option);
+      candidates.push_back({"-", option->shorthand, option->usageText});
     }
   }
 }
 
 // The subcommands of the target that the word under the cursor begins.
 void appendCommandCandidates(const CommandNode& target, std::string_view partial,
-                             std::vector<std::string>& candidates) {
+                             std::vector<Candidate>& candidates) {
   for (const CommandNode* child : target.children) {
     if (child->hidden || !child->name().starts_with(partial)) continue;
-    std::string& candidate = candidates.emplace_back(child->name());
-    candidate += '\t';
-    candidate += child->shortDescription;
+    candidates.push_back({{}, child->name(), child->shortDescription});
   }
 }
 
@@ -128,16 +120,33 @@ Status answerCompletionRequest(CommandNode& root, CommandNode& request, Argument
   }
   const bool withDescriptions = request.calledAs.word != kRequestWordNoDesc;
   std::string answer;
-  for (const std::string& candidate : completions.candidates) {
-    std::string_view line = candidate;
-    if (!withDescriptions) line = line.substr(0, line.find('\t'));
-    line = trimSpace(line.substr(0, line.find('\n')));
-    answer += line;
-    answer += '\n';
+  {
+    TextBuilder out(answer);
+    std::size_t size = 8;  // the directive line
+    for (const Candidate& candidate : completions.candidates) {
+      size += candidate.prefix.size() + candidate.name.size() + candidate.description.size() + 2;
+    }
+    out.reserve(size);
+    for (const Candidate& candidate : completions.candidates) {
+      // The line is the word, a tab and the description, up to its first
+      // newline and without white space at either end; it is put whole,
+      // then cut to that.
+      const std::size_t start = out.size();
+      out.put(candidate.prefix);
+      out.put(candidate.name);
+      if (withDescriptions) {
+        out.put('\t');
+        out.put(candidate.description);
+      }
+      std::string_view line = out.since(start);
+      line = trimSpace(line.substr(0, line.find('\n')));
+      out.keepSince(start, line);
+      out.put('\n');
+    }
+    out.put(':');
+    out.put(std::to_string(completions.directive));
+    out.put('\n');
   }
-  answer += ':';
-  answer += std::to_string(completions.directive);
-  answer += '\n';
   // The answer's status is 0 whatever happens to the streams now.
   (void)io.out.write(answer);
   (void)io.err.write("Completion ended with directive: " + directiveName(completions.directive) +

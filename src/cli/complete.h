@@ -41,9 +41,17 @@ std::optional<std::size_t> detectCompletionRequest(CommandNode& root,
 // Fills `command` as the completion request command of `root`.
 void setUpCompletionCommand(CommandNode& command, CommandNode& root);
 
+// One candidate: the word offered, a prefix ("--", "-" or none) then a
+// name, and its description. It views the texts of the command tree.
+struct Candidate {
+  std::string_view prefix;
+  std::string_view name;
+  std::string_view description;
+};
+
 struct Completions {
   CommandNode* target;
-  std::vector<std::string> candidates;  // "word" or "word\tdescription"
+  std::vector<Candidate> candidates;
   unsigned directive = kDirectiveDefault;
   Status error;
 };

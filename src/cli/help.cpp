@@ -45,41 +45,44 @@ std::size_t leftColumnWidth(const OptionSpec& option, std::string_view valueName
   return 8 + option.longName.size() + (valueName.empty() ? 0 : 1 + valueName.size());
 }
 
-void appendLeftColumn(std::string& out, const OptionSpec& option, std::string_view valueName) {
+void appendLeftColumn(TextBuilder& out, const OptionSpec& option, std::string_view valueName) {
   if (option.shorthand.empty()) {
-    out += "      --";
+    out.put("      --");
   } else {
-    out += "  -";
-    out += option.shorthand;
-    out += ", --";
+    out.put("  -");
+    out.put(option.shorthand);
+    out.put(", --");
   }
-  out += option.longName;
+  out.put(option.longName);
   if (!valueName.empty()) {
-    out += ' ';
-    out += valueName;
+    out.put(' ');
+    out.put(valueName);
   }
 }
 
-// Appends `text`, with `indent` spaces after each newline in it.
-void appendIndented(std::string& out, std::string_view text, std::size_t indent) {
+// Puts `text`, with `indent` spaces after each newline in it.
+void appendIndented(TextBuilder& out, std::string_view text, std::size_t indent) {
   for (std::size_t newline = text.find('\n'); newline != std::string_view::npos;
        newline = text.find('\n')) {
-    out += text.substr(0, newline + 1);
-    out.append(indent, ' ');
+    out.put(text.substr(0, newline + 1));
+    out.fill(indent, ' ');
     text.remove_prefix(newline + 1);
   }
-  out += text;
+  out.put(text);
 }
 
-void appendOptionTable(std::string& out, std::span<OptionSpec* const> options);
+// Puts `heading`, then one line per visible option.
+void appendOptionTable(TextBuilder& out, std::string_view heading,
+                       std::span<OptionSpec* const> options);
 
-void appendOptionsSection(std::string& out, std::string_view title,
+// `heading` is the section's title line with the empty line before it.
+void appendOptionsSection(std::string& out, std::string_view heading,
                           const std::vector<OptionSpec*>& options) {
   if (!anyVisible(options)) return;
-  out += "\n\n";
-  out += title;
-  out += '\n';
-  appendOptionTable(out, options);
+  {
+    TextBuilder builder(out);
+    appendOptionTable(builder, heading, options);
+  }
   // The table ends in a visible option name at the least, so trimming the
   // whole text stops inside the table.
   out.resize(trimRightSpace(out).size());
@@ -153,59 +156,68 @@ std::string renderUsage(const CommandNode& command) {
     }
   }
   appendCommandsSection(usage, command);
-  appendOptionsSection(usage, "Flags:", localOptions(command));
-  appendOptionsSection(usage, "Global Flags:", inheritedOptions(command));
+  appendOptionsSection(usage, "\n\nFlags:\n", localOptions(command));
+  appendOptionsSection(usage, "\n\nGlobal Flags:\n", inheritedOptions(command));
   usage += '\n';
   return usage;
 }
 
 std::string renderOptionTable(std::span<OptionSpec* const> options) {
   std::string table;
-  appendOptionTable(table, options);
+  {
+    TextBuilder builder(table);
+    appendOptionTable(builder, "", options);
+  }
   return table;
 }
 
 namespace {
 
-void appendOptionTable(std::string& table, std::span<OptionSpec* const> options) {
+void appendOptionTable(TextBuilder& table, std::string_view heading,
+                       std::span<OptionSpec* const> options) {
+  std::vector<const OptionSpec*> sorted;
+  sorted.reserve(options.size());
+  for (const OptionSpec* option : options) {
+    if (!option->hidden) sorted.push_back(option);
+  }
+  std::sort(sorted.begin(), sorted.end(),
+            [](const OptionSpec* a, const OptionSpec* b) { return a->longName < b->longName; });
   struct Row {
     const OptionSpec* option;
     ShownUsage usage;
     std::size_t leftWidth;
   };
   std::vector<Row> rows;
-  rows.reserve(options.size());
+  rows.reserve(sorted.size());
   std::size_t width = 0;
-  std::size_t size = 0;
-  for (const OptionSpec* option : options) {
-    if (option->hidden) continue;
+  std::size_t size = heading.size();
+  for (const OptionSpec* option : sorted) {
     const ShownUsage usage = showUsage(*option);
     rows.push_back({option, usage, leftColumnWidth(*option, usage.valueName)});
     width = std::max(width, rows.back().leftWidth);
     size += option->usageText.size() + option->defaultText.size() + 16;
   }
-  std::sort(rows.begin(), rows.end(),
-            [](const Row& a, const Row& b) { return a.option->longName < b.option->longName; });
 
   const std::size_t indent = width + 3;
-  table.reserve(table.size() + size + rows.size() * (indent + 1));
+  table.reserve(size + rows.size() * (indent + 1));
+  table.put(heading);
   for (const Row& row : rows) {
     const OptionSpec& option = *row.option;
     appendLeftColumn(table, option, row.usage.valueName);
-    table.append(indent - row.leftWidth, ' ');
+    table.fill(indent - row.leftWidth, ' ');
     for (const std::string_view piece : {row.usage.head, row.usage.name, row.usage.tail}) {
       if (!piece.empty()) appendIndented(table, piece, indent);
     }
     if (!defaultIsZero(option)) {
-      table += " (default ";
+      table.put(" (default ");
       if (option.value.isText()) {
         appendQuotedText(table, option.defaultText);  // escapes every newline
       } else {
         appendIndented(table, option.defaultText, indent);
       }
-      table += ')';
+      table.put(')');
     }
-    table += '\n';
+    table.put('\n');
   }
 }
 

@@ -2,16 +2,19 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 
 namespace mnem::cli {
 namespace {
 
 constexpr std::string_view kHexDigits = "0123456789abcdef";
 
-void appendHex(std::string& out, char32_t value, int digits) {
+void appendHex(TextBuilder& out, char32_t value, int digits) {
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
-    out.push_back(kHexDigits[(value >> shift) & 0xF]);
+    out.put(kHexDigits[(value >> shift) & 0xF]);
   }
 }
 
@@ -31,47 +34,47 @@ bool isSpace(char32_t c) {
   return (U_GET_GC_MASK(u) & kMaybeSpace) != 0 && u_isUWhiteSpace(u) != 0;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
+void appendUtf8(TextBuilder& out, char32_t c) {
   if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
+    out.put(static_cast<char>(c));
   } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    out.put(static_cast<char>(0xC0 | (c >> 6)));
+    out.put(static_cast<char>(0x80 | (c & 0x3F)));
   } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    out.put(static_cast<char>(0xE0 | (c >> 12)));
+    out.put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.put(static_cast<char>(0x80 | (c & 0x3F)));
   } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    out.put(static_cast<char>(0xF0 | (c >> 18)));
+    out.put(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.put(static_cast<char>(0x80 | (c & 0x3F)));
   }
 }
 
 // Appends the escaped form of a code point that is not printable as is.
-void appendEscape(std::string& out, char32_t c) {
+void appendEscape(TextBuilder& out, char32_t c) {
   static constexpr std::array<char, 7> kLetters = {'a', 'b', 't', 'n', 'v', 'f', 'r'};
-  out.push_back('\\');
+  out.put('\\');
   if (c >= 0x07 && c <= 0x0D) {
-    out.push_back(kLetters[c - 0x07]);
+    out.put(kLetters[c - 0x07]);
   } else if (c < 0x20 || c == 0x7F) {
-    out.push_back('x');
+    out.put('x');
     appendHex(out, c, 2);
   } else if (c < 0x10000) {
-    out.push_back('u');
+    out.put('u');
     appendHex(out, c, 4);
   } else {
-    out.push_back('U');
+    out.put('U');
     appendHex(out, c, 8);
   }
 }
 
 // Appends one code point as it stands between `quote` characters.
-void appendQuotedCodePoint(std::string& out, char32_t c, char quote) {
+void appendQuotedCodePoint(TextBuilder& out, char32_t c, char quote) {
   if (c == static_cast<unsigned char>(quote) || c == '\\') {
-    out.push_back('\\');
-    out.push_back(static_cast<char>(c));
+    out.put('\\');
+    out.put(static_cast<char>(c));
   } else if (isPrintable(c)) {
     appendUtf8(out, c);
   } else {
@@ -87,6 +90,12 @@ bool isContinuation(unsigned char byte) {
 std::size_t leadingSpace(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
+    // Most texts begin with an ASCII byte, which needs no decoding.
+    if (const auto first = static_cast<unsigned char>(text[at]); first < 0x80) {
+      if (!isSpace(first)) break;
+      ++at;
+      continue;
+    }
     const Decoded d = decodeUtf8(text.substr(at));
     if (d.codePoint == Decoded::kInvalid || !isSpace(d.codePoint)) break;
     at += d.length;
@@ -129,39 +138,92 @@ constexpr std::array<bool, 256> kPlainBytes = [] {
   return plain;
 }();
 
-void appendQuotedText(std::string& out, std::string_view text) {
-  out.push_back('"');
-  // Bytes that stand for themselves are copied in runs: they are most of
-  // every real text, Chinese included.
+namespace {
+
+// The lanes of the eight bytes of `word` that are not plain (see
+// kPlainBytes), as the high bit of each such byte lane. The classic bit
+// tricks mark a byte below 0x20, above 0x7E, or equal to the quote or the
+// backslash; a borrow or carry only spreads from a marked lane to the lanes
+// above it, so the lowest marked lane is exact.
+std::uint64_t nonPlainLanes(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  const auto zeroLanes = [](std::uint64_t w) { return (w - kOnes) & ~w; };
+  const std::uint64_t below = (word - kOnes * 0x20) & ~word;
+  const std::uint64_t above = (word + kOnes * (0x7F - 0x7E)) | word;
+  const std::uint64_t quote = zeroLanes(word ^ (kOnes * '"'));
+  const std::uint64_t backslash = zeroLanes(word ^ (kOnes * '\\'));
+  return (below | above | quote | backslash) & kHighBits;
+}
+
+// The end of the run of plain bytes that starts at `at`. Plain bytes are
+// most of every real text, so the bytes are tested eight at a time, a short
+// tail padded with plain bytes; the first byte is tested alone, so that a
+// text of few plain bytes (CJK, say) pays little for the word tests.
+std::size_t plainRunEnd(std::string_view text, std::size_t at) {
+  if (at == text.size() || !kPlainBytes[static_cast<unsigned char>(text[at])]) return at;
+  if constexpr (std::endian::native != std::endian::little) {
+    while (at < text.size() && kPlainBytes[static_cast<unsigned char>(text[at])]) ++at;
+    return at;
+  }
+  std::uint64_t word = 0;
+  while (text.size() - at >= sizeof word) {
+    std::memcpy(&word, text.data() + at, sizeof word);
+    // The first byte in memory is the lowest lane on a little-endian machine.
+    if (const std::uint64_t lanes = nonPlainLanes(word)) {
+      return at + static_cast<std::size_t>(std::countr_zero(lanes)) / 8;
+    }
+    at += sizeof word;
+  }
+  while (at < text.size() && kPlainBytes[static_cast<unsigned char>(text[at])]) ++at;
+  return at;
+}
+
+}  // namespace
+
+void TextBuilder::grow(std::size_t more) {
+  const std::size_t used = size();
+  const std::size_t extent = static_cast<std::size_t>(end_ - out_.data());
+  // Doubling keeps a long series of puts linear; room the string already
+  // has costs no allocation.
+  out_.resize(std::max({used + more, 2 * extent, out_.capacity()}));
+  at_ = out_.data() + used;
+  end_ = out_.data() + out_.size();
+}
+
+void appendQuotedText(TextBuilder& out, std::string_view text) {
+  out.reserve(text.size() + 2);  // the length when nothing needs escaping
+  out.put('"');
+  // Bytes that stand for themselves, printable UTF-8 sequences included,
+  // are put in runs.
   std::size_t run = 0;
-  std::size_t at = 0;
+  std::size_t at = plainRunEnd(text, 0);
   while (at < text.size()) {
     const auto byte = static_cast<unsigned char>(text[at]);
-    if (kPlainBytes[byte]) {
-      ++at;
-      continue;
-    }
     const Decoded d = byte < 0x80 ? Decoded{byte, 1} : decodeUtf8(text.substr(at));
     const bool valid = d.codePoint != Decoded::kInvalid;
-    if (valid && byte >= 0x80 && isPrintable(d.codePoint)) {
-      at += d.length;
-      continue;
+    if (!valid || byte < 0x80 || !isPrintable(d.codePoint)) {
+      out.put(text.substr(run, at - run));
+      if (!valid) {
+        out.put("\\x");
+        appendHex(out, byte, 2);
+      } else if (byte == '"' || byte == '\\') {
+        out.put('\\');
+        out.put(static_cast<char>(byte));
+      } else {
+        appendEscape(out, d.codePoint);
+      }
+      run = at + d.length;
     }
-    out.append(text, run, at - run);
-    if (!valid) {
-      out.append("\\x");
-      appendHex(out, byte, 2);
-    } else if (byte == '"' || byte == '\\') {
-      out.push_back('\\');
-      out.push_back(static_cast<char>(byte));
-    } else {
-      appendEscape(out, d.codePoint);
-    }
-    at += d.length;
-    run = at;
+    at = plainRunEnd(text, at + d.length);
   }
-  out.append(text, run, at - run);
-  out.push_back('"');
+  out.put(text.substr(run));
+  out.put('"');
+}
+
+void appendQuotedText(std::string& out, std::string_view text) {
+  TextBuilder builder(out);
+  appendQuotedText(builder, text);
 }
 
 std::string quoteText(std::string_view text) {
@@ -172,15 +234,25 @@ std::string quoteText(std::string_view text) {
 }
 
 std::string quoteChar(unsigned char byte) {
-  std::string out = "'";
-  appendQuotedCodePoint(out, byte, '\'');
-  out.push_back('\'');
+  std::string out;
+  {
+    TextBuilder builder(out);
+    builder.put('\'');
+    appendQuotedCodePoint(builder, byte, '\'');
+    builder.put('\'');
+  }
   return out;
 }
 
 std::string_view trimRightSpace(std::string_view text) {
   std::size_t end = text.size();
   while (end > 0) {
+    // An ASCII byte is a sequence of its own, which needs no decoding.
+    if (const auto last = static_cast<unsigned char>(text[end - 1]); last < 0x80) {
+      if (!isSpace(last)) break;
+      --end;
+      continue;
+    }
     // Find where the last sequence would start and check that it decodes to
     // exactly the bytes up to `end`; anything else is an invalid byte.
     std::size_t start = end - 1;
