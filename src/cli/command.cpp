@@ -6,11 +6,18 @@
 namespace mnem::cli {
 namespace {
 
+// Whether `list` holds the option or another of its long name. A plain
+// loop: the lists are short, and the generic search costs more to set up
+// than to run over them.
+bool holdsName(std::span<OptionSpec* const> list, const OptionSpec* option) {
+  for (const OptionSpec* listed : list) {
+    if (listed == option || listed->longName == option->longName) return true;
+  }
+  return false;
+}
+
 void appendUnique(std::vector<OptionSpec*>& list, OptionSpec* option) {
-  const bool present = std::any_of(list.begin(), list.end(), [&](const OptionSpec* listed) {
-    return listed == option || listed->longName == option->longName;
-  });
-  if (!present) list.push_back(option);
+  if (!holdsName(list, option)) list.push_back(option);
 }
 
 // The persistent options of the ancestors, nearest declaration first.
@@ -64,10 +71,7 @@ void CommandNode::removeChild(CommandNode& child) {
 void mergePersistentOptions(CommandNode& command) {
   for (CommandNode* from = &command; from != nullptr; from = from->parent) {
     for (OptionSpec* option : from->persistentOptions.options()) {
-      if (!command.ownOptions.lists(*option) &&
-          command.ownOptions.find(option->longName) == nullptr) {
-        command.ownOptions.addShared(*option);
-      }
+      if (!holdsName(command.ownOptions.options(), option)) command.ownOptions.addShared(*option);
     }
   }
 }

@@ -104,6 +104,23 @@ void appendCommandCandidates(const CommandNode& target, std::string_view partial
   }
 }
 
+void appendDirectiveName(std::string& out, unsigned directive) {
+  static constexpr std::array<std::string_view, 6> kNames = {
+      "ShellCompDirectiveError",      "ShellCompDirectiveNoSpace",
+      "ShellCompDirectiveNoFileComp", "ShellCompDirectiveFilterFileExt",
+      "ShellCompDirectiveFilterDirs", "ShellCompDirectiveKeepOrder"};
+  if (directive == kDirectiveDefault) {
+    out += "ShellCompDirectiveDefault";
+    return;
+  }
+  const std::size_t start = out.size();
+  for (std::size_t bit = 0; bit < kNames.size(); ++bit) {
+    if ((directive & (1U << bit)) == 0) continue;
+    if (out.size() > start) out += ", ";
+    out += kNames[bit];
+  }
+}
+
 std::string bracketList(const Words& words) {
   std::string text = "[";
   for (std::size_t i = 0; i < words.size(); ++i) {
@@ -149,25 +166,20 @@ Status answerCompletionRequest(CommandNode& root, CommandNode& request, Argument
   }
   // The answer's status is 0 whatever happens to the streams now.
   (void)io.out.write(answer);
-  (void)io.err.write("Completion ended with directive: " + directiveName(completions.directive) +
-                     "\n");
+  std::string summary;
+  summary.reserve(128);  // one directive name or a few
+  summary += "Completion ended with directive: ";
+  appendDirectiveName(summary, completions.directive);
+  summary += '\n';
+  (void)io.err.write(summary);
   return {};
 }
 
 }  // namespace
 
 std::string directiveName(unsigned directive) {
-  static constexpr std::array<std::string_view, 6> kNames = {
-      "ShellCompDirectiveError",      "ShellCompDirectiveNoSpace",
-      "ShellCompDirectiveNoFileComp", "ShellCompDirectiveFilterFileExt",
-      "ShellCompDirectiveFilterDirs", "ShellCompDirectiveKeepOrder"};
-  if (directive == kDirectiveDefault) return "ShellCompDirectiveDefault";
   std::string name;
-  for (std::size_t bit = 0; bit < kNames.size(); ++bit) {
-    if ((directive & (1U << bit)) == 0) continue;
-    if (!name.empty()) name += ", ";
-    name += kNames[bit];
-  }
+  appendDirectiveName(name, directive);
   return name;
 }
 
@@ -201,7 +213,9 @@ Completions computeCompletions(CommandNode& root, CommandNode& request,
   root.removeChild(request);
   FoundCommand found = findCommand(root, words.first(words.size() - 1));
   CommandNode& target = *found.command;
-  Words typed(found.args.begin(), found.args.end());
+  Words typed;
+  typed.reserve(found.args.size() + 1);  // room for the terminator appended below
+  typed.assign(found.args.begin(), found.args.end());
   addHelpOption(target);
 
   Completions result{&target, {}, kDirectiveDefault, {}};
@@ -211,10 +225,10 @@ Completions computeCompletions(CommandNode& root, CommandNode& request,
   // Option names may be offered unless a terminator in the typed words has
   // ended the options: parsed with one more "--" appended, such words then
   // yield one positional more than without it.
-  Words terminated = typed;
-  terminated.emplace_back("--");
-  (void)parseOptions(target.ownOptions, terminated);
+  typed.emplace_back("--");
+  (void)parseOptions(target.ownOptions, typed);
   const std::size_t positionalsTerminated = target.ownOptions.positionals.size();
+  typed.pop_back();
   const Status parseError = parseOptions(target.ownOptions, typed);
   const bool namesAllowed = positionalsTerminated <= target.ownOptions.positionals.size();
 
@@ -248,7 +262,7 @@ Status reportCompletionError(std::string_view text, Io& io) {
   if (fd >= 0) {
     if (auto failed = writeAll(fd, line, path)) {
       ::close(fd);
-      (void)io.err.write("Error: " + failed->message() + "\n");
+      (void)io.err.write(concat({"Error: ", failed->message(), "\n"}));
       return Error(failed->message(), Error::Kind::kReported);
     }
   }

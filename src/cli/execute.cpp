@@ -5,6 +5,7 @@
 #include "cli/complete.h"
 #include "cli/help.h"
 #include "cli/parse.h"
+#include "cli/text.h"
 
 namespace mnem::cli {
 namespace {
@@ -27,10 +28,7 @@ std::vector<std::string_view> withoutWord(Arguments args, std::size_t at) {
 
 void writeErrorReport(CommandNode& command, const Error& error, Io& io) {
   // A failed write cannot be reported anywhere better; the status says it.
-  std::string line = "Error: ";
-  line += error.message();
-  line += '\n';
-  (void)io.err.write(line);
+  (void)io.err.write(concat({"Error: ", error.message(), "\n"}));
   addHelpOption(command);
   std::string usage = renderUsage(command);
   usage += '\n';
@@ -95,7 +93,7 @@ Status runSelected(CommandNode& root, CommandNode& completion, Arguments args, I
   if (error->isHelpRequested()) {
     addHelpOption(selected);
     if (auto failed = io.out.write(renderHelp(selected))) {
-      (void)io.err.write(failed->message() + "\n");
+      (void)io.err.write(concat({failed->message(), "\n"}));
     }
     return {};
   }

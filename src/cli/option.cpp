@@ -40,10 +40,10 @@ std::string OptionValue::asText() const {
 }
 
 OptionSpec& OptionSet::addText(std::string* target, std::string_view longName,
-                               std::string_view shorthand, std::string_view defaultValue,
+                               std::string_view shorthand, std::string defaultValue,
                                std::string_view usage) {
-  target->assign(defaultValue);
-  return add(OptionValue::text(target), longName, shorthand, usage, defaultValue);
+  *target = defaultValue;
+  return add(OptionValue::text(target), longName, shorthand, usage, std::move(defaultValue));
 }
 
 OptionSpec& OptionSet::addBool(bool* target, std::string_view longName, std::string_view shorthand,
@@ -51,13 +51,14 @@ OptionSpec& OptionSet::addBool(bool* target, std::string_view longName, std::str
   OptionSpec& option = add(target != nullptr ? OptionValue::flag(target) : OptionValue::ownFlag(),
                            longName, shorthand, usage, defaultValue ? "true" : "false");
   option.noValueDefault = "true";
-  (void)option.value.setFromText(option.defaultText);
+  option.value.setBool(defaultValue);
   return option;
 }
 
 OptionSpec& OptionSet::add(OptionValue value, std::string_view longName, std::string_view shorthand,
-                           std::string_view usage, std::string_view defaultText) {
-  OptionSpec& added = owned_.emplace_front(value, longName, shorthand, usage, defaultText);
+                           std::string_view usage, std::string defaultText) {
+  OptionSpec& added =
+      owned_.emplace_front(value, longName, shorthand, usage, std::move(defaultText));
   addShared(added);
   return added;
 }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/error.h"
@@ -31,6 +32,10 @@ class OptionValue {
   [[nodiscard]] std::string asText() const;
   // The boolean held; false for a text value.
   [[nodiscard]] bool boolValue() const { return !isText() && flagRef(); }
+  // Stores a boolean; a text value stays as it is.
+  void setBool(bool value) {
+    if (!isText()) flagRef() = value;
+  }
 
  private:
   OptionValue(std::string* text, bool* flag) : text_(text), flag_(flag) {}
@@ -49,12 +54,12 @@ Status parseBool(std::string_view text, bool& out);
 // copied: they must outlive the option (string literals, as a rule).
 struct OptionSpec {
   OptionSpec(OptionValue typedValue, std::string_view name, std::string_view shortName,
-             std::string_view usage, std::string_view defaultValue)
+             std::string_view usage, std::string defaultValue)
       : longName(name),
         shorthand(shortName),
         usageText(usage),
         value(typedValue),
-        defaultText(defaultValue) {}
+        defaultText(std::move(defaultValue)) {}
 
   std::string_view longName;
   std::string_view shorthand;  // empty or exactly one byte
@@ -83,7 +88,7 @@ class OptionSet {
 
   // Registers a text option: `target` receives `defaultValue` at once.
   OptionSpec& addText(std::string* target, std::string_view longName, std::string_view shorthand,
-                      std::string_view defaultValue, std::string_view usage);
+                      std::string defaultValue, std::string_view usage);
   // Registers a boolean option, given without a value meaning true.
   OptionSpec& addBool(bool* target, std::string_view longName, std::string_view shorthand,
                       bool defaultValue, std::string_view usage);
@@ -100,7 +105,7 @@ class OptionSet {
 
  private:
   OptionSpec& add(OptionValue value, std::string_view longName, std::string_view shorthand,
-                  std::string_view usage, std::string_view defaultText);
+                  std::string_view usage, std::string defaultText);
 
   // A list keeps the records where they are, which `options_` and other
   // sets rely on, and costs one allocation per record.

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -49,11 +50,16 @@ Status FdSink::write(std::string_view bytes) {
 }
 
 void reopenClosedStandardStreams() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+  // One poll tells which of the three descriptors are closed (POLLNVAL),
+  // where a check of each would take a system call of its own.
+  std::array<pollfd, 3> streams{};
+  for (int fd = 0; fd <= 2; ++fd) streams[static_cast<std::size_t>(fd)].fd = fd;
+  if (::poll(streams.data(), streams.size(), 0) < 0) return;
+  for (const pollfd& stream : streams) {
+    if ((stream.revents & POLLNVAL) == 0) continue;
     const int opened = ::open("/dev/null", O_RDWR);
-    if (opened >= 0 && opened != fd) {
-      ::dup2(opened, fd);
+    if (opened >= 0 && opened != stream.fd) {
+      ::dup2(opened, stream.fd);
       ::close(opened);
     }
   }

@@ -226,6 +226,21 @@ void appendQuotedText(std::string& out, std::string_view text) {
   appendQuotedText(builder, text);
 }
 
+std::string concat(std::initializer_list<std::string_view> pieces) {
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) size += piece.size();
+  // Sized at once and filled by copies: cheaper than appending piece by
+  // piece, which checks the capacity and rewrites the length each time.
+  std::string text(size, '\0');
+  char* at = text.data();
+  for (const std::string_view piece : pieces) {
+    if (piece.empty()) continue;  // an empty view may have no data to copy from
+    std::memcpy(at, piece.data(), piece.size());
+    at += piece.size();
+  }
+  return text;
+}
+
 std::string quoteText(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);

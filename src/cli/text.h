@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,9 @@ class TextBuilder {
   char* at_;
   char* end_;
 };
+
+// The pieces one after another, built in one allocation.
+std::string concat(std::initializer_list<std::string_view> pieces);
 
 // The double-quoted form of `text`: printable characters stay, quotes and
 // backslashes are escaped, everything else becomes \a..\v, \xHH, \uHHHH or

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "cli/output.h"
+#include "cli/text.h"
 
 namespace mnem::cmd {
 
@@ -22,14 +24,6 @@ std::string_view lookup(const cli::Environment& env, const char* name) {
   return value != nullptr ? value : "";
 }
 
-std::string join(std::string_view head, std::string_view tail) {
-  std::string joined;
-  joined.reserve(head.size() + tail.size());
-  joined += head;
-  joined += tail;
-  return joined;
-}
-
 }  // namespace
 
 void setUpRoot(cli::CommandNode& root, std::string& vault, std::string& db,
@@ -41,11 +35,11 @@ void setUpRoot(cli::CommandNode& root, std::string& vault, std::string& db,
   // Paths are joined as bytes: nothing is expanded, normalised or checked.
   const std::string_view homeDir = lookup(env, "HOME");
   std::string defaultVault(lookup(env, "MNEM_VAULT"));
-  if (defaultVault.empty()) defaultVault = join(homeDir, "/orvel/note/001/笔记001");
-  const std::string defaultDB = join(homeDir, "/.cache/mnem-cli/mnem.db");
+  if (defaultVault.empty()) defaultVault = cli::concat({homeDir, "/orvel/note/001/笔记001"});
 
-  root.persistentOptions.addText(&vault, "vault", "", defaultVault, "知识库根目录");
-  root.persistentOptions.addText(&db, "db", "", defaultDB, "索引数据库路径");
+  root.persistentOptions.addText(&vault, "vault", "", std::move(defaultVault), "知识库根目录");
+  root.persistentOptions.addText(&db, "db", "", cli::concat({homeDir, "/.cache/mnem-cli/mnem.db"}),
+                                 "索引数据库路径");
 }
 
 void init() {
@@ -56,7 +50,9 @@ void init() {
 int run(cli::CommandNode& root, std::span<const std::string_view> args, cli::Io& io) {
   const cli::Status error = cli::runCommandLine(root, args, io);
   if (!error) return 0;
-  if (error->kind() == cli::Error::Kind::kMessage) (void)io.err.write(error->message() + "\n");
+  if (error->kind() == cli::Error::Kind::kMessage) {
+    (void)io.err.write(cli::concat({error->message(), "\n"}));
+  }
   return 1;
 }
 
