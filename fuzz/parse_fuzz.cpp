@@ -169,9 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cmd::setUpRoot(root, vault, db, lookup);
     const std::vector<std::size_t> words = cli::scanCommandWords(args, root);
     check(words == modelScan(args), "scanned command words");
-    const std::vector<std::size_t> first = cli::scanCommandWords(args, root, 1);
-    check(first.size() == (words.empty() ? 0 : 1) && (first.empty() || first[0] == words[0]),
-          "scan limited to one word");
+    const std::optional<std::size_t> first = cli::firstCommandWord(args, root);
+    check(first.has_value() != words.empty() && (!first || *first == words[0]),
+          "the first command word");
   }
 
   cli::CommandNode root;
