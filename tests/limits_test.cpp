@@ -65,7 +65,14 @@ TEST(ArgumentList, SingleArgumentAtTheKernelCap) {
   EXPECT_EQ(f.exitStatus, 1);
 }
 
+// A wrapper such as valgrind runs the program with a command line of its
+// own, so the most the kernel accepts is then the wrapper's business.
+bool underWrapper() {
+  return std::getenv("MNEM_TEST_WRAPPER") != nullptr;
+}
+
 TEST(ArgumentList, MostArgumentsTheKernelAccepts) {
+  if (underWrapper()) GTEST_SKIP() << "the limits are the wrapper's";
   const auto words = [](std::size_t n) { return std::vector<std::string>(n, "-h"); };
   std::size_t high = 1024;
   while (accepted(words(high))) high *= 2;
@@ -88,6 +95,7 @@ TEST(ArgumentList, MostArgumentsTheKernelAccepts) {
 }
 
 TEST(ArgumentList, MostBytesTheKernelAccepts) {
+  if (underWrapper()) GTEST_SKIP() << "the limits are the wrapper's";
   // As many arguments at the cap as fit, then the longest last one.
   const std::string full = "--vault=" + std::string(kArgumentCap - 1 - 8, 'v');
   std::size_t count = 0;
@@ -173,7 +181,7 @@ long long instructions(const std::string& shape, std::size_t n) {
 TEST(LargeArguments, WorkGrowsLinearly) {
   if (::access("/usr/bin/valgrind", X_OK) != 0) GTEST_SKIP() << "valgrind is not installed";
   if (kSanitized) GTEST_SKIP() << "cachegrind cannot run sanitized programs";
-  if (std::getenv("MNEM_TEST_WRAPPER") != nullptr) GTEST_SKIP() << "already under a wrapper";
+  if (underWrapper()) GTEST_SKIP() << "already under a wrapper";
   for (const std::string shape : kShapes) {
     const std::size_t n = countsArguments(shape) ? 100'000 : 1024 * 1024;
     const long long once = instructions(shape, n);
