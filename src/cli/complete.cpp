@@ -166,9 +166,10 @@ Status answerCompletionRequest(CommandNode& root, CommandNode& request, Argument
   }
   // The answer's status is 0 whatever happens to the streams now.
   (void)io.out.write(answer);
-  std::string summary;
-  summary.reserve(128);  // one directive name or a few
-  summary += "Completion ended with directive: ";
+  // The summary line is built in the answer's room, which is seldom too
+  // small for it: an allocation fewer.
+  std::string& summary = answer;
+  summary.assign("Completion ended with directive: ");
   appendDirectiveName(summary, completions.directive);
   summary += '\n';
   (void)io.err.write(summary);

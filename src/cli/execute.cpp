@@ -17,13 +17,19 @@ CommandNode* findChild(const CommandNode& command, std::string_view word) {
   return nullptr;
 }
 
-// `args` less the word at `at`.
-std::vector<std::string_view> withoutWord(Arguments args, std::size_t at) {
+// Gives `found` the arguments `args` less the word at `at`: a view of them
+// when it is the first, as it usually is, else a copy without it.
+void setArgsWithoutWord(FoundCommand& found, Arguments args, std::size_t at) {
+  if (at == 0) {
+    found.args = args.subspan(1);
+    return;
+  }
   std::vector<std::string_view> rest;
   rest.reserve(args.size() - 1);
   rest.insert(rest.end(), args.begin(), args.begin() + static_cast<std::ptrdiff_t>(at));
   rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(at) + 1, args.end());
-  return rest;
+  found.storage = std::move(rest);
+  found.args = found.storage;
 }
 
 void writeErrorReport(CommandNode& command, const Error& error, Io& io) {
@@ -66,8 +72,7 @@ FoundCommand findCommand(CommandNode& root, std::span<const std::string_view> ar
     CommandNode* child = at ? findChild(*found.command, found.args[*at]) : nullptr;
     if (child == nullptr) break;
     found.calledAs = found.args[*at];
-    found.storage = withoutWord(found.args, *at);
-    found.args = found.storage;
+    setArgsWithoutWord(found, found.args, *at);
     found.command = child;
   }
   return found;
@@ -80,8 +85,8 @@ Status runSelected(CommandNode& root, CommandNode& completion, Arguments args, I
   if (const std::optional<std::size_t> at = detectCompletionRequest(root, args)) {
     setUpCompletionCommand(completion, root);
     root.addChild(completion);
-    found = {&completion, args[*at], {}, withoutWord(args, *at)};
-    found.args = found.storage;
+    found = {&completion, args[*at], {}, {}};
+    setArgsWithoutWord(found, args, *at);
   } else {
     found = findCommand(root, args);
   }

@@ -72,12 +72,13 @@ void appendIndented(TextBuilder& out, std::string_view text, std::size_t indent)
 }
 
 // Puts `heading`, then one line per visible option.
+// Sorts `options` in place by long name.
 void appendOptionTable(TextBuilder& out, std::string_view heading,
-                       std::span<OptionSpec* const> options);
+                       std::vector<OptionSpec*>& options);
 
 // `heading` is the section's title line with the empty line before it.
 void appendOptionsSection(std::string& out, std::string_view heading,
-                          const std::vector<OptionSpec*>& options) {
+                          std::vector<OptionSpec*> options) {
   if (!anyVisible(options)) return;
   {
     TextBuilder builder(out);
@@ -166,7 +167,8 @@ std::string renderOptionTable(std::span<OptionSpec* const> options) {
   std::string table;
   {
     TextBuilder builder(table);
-    appendOptionTable(builder, "", options);
+    std::vector<OptionSpec*> sorted(options.begin(), options.end());
+    appendOptionTable(builder, "", sorted);
   }
   return table;
 }
@@ -174,13 +176,8 @@ std::string renderOptionTable(std::span<OptionSpec* const> options) {
 namespace {
 
 void appendOptionTable(TextBuilder& table, std::string_view heading,
-                       std::span<OptionSpec* const> options) {
-  std::vector<const OptionSpec*> sorted;
-  sorted.reserve(options.size());
-  for (const OptionSpec* option : options) {
-    if (!option->hidden) sorted.push_back(option);
-  }
-  std::sort(sorted.begin(), sorted.end(),
+                       std::vector<OptionSpec*>& options) {
+  std::sort(options.begin(), options.end(),
             [](const OptionSpec* a, const OptionSpec* b) { return a->longName < b->longName; });
   struct Row {
     const OptionSpec* option;
@@ -188,10 +185,11 @@ void appendOptionTable(TextBuilder& table, std::string_view heading,
     std::size_t leftWidth;
   };
   std::vector<Row> rows;
-  rows.reserve(sorted.size());
+  rows.reserve(options.size());
   std::size_t width = 0;
   std::size_t size = heading.size();
-  for (const OptionSpec* option : sorted) {
+  for (const OptionSpec* option : options) {
+    if (option->hidden) continue;
     const ShownUsage usage = showUsage(*option);
     rows.push_back({option, usage, leftColumnWidth(*option, usage.valueName)});
     width = std::max(width, rows.back().leftWidth);

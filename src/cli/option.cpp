@@ -6,6 +6,12 @@
 #include "cli/text.h"
 
 namespace mnem::cli {
+namespace {
+
+constexpr std::string_view kTrueText = "true";
+constexpr std::string_view kFalseText = "false";
+
+}  // namespace
 
 Status parseBool(std::string_view text, bool& out) {
   static constexpr std::array<std::string_view, 6> kTrue = {"1", "t", "T", "TRUE", "true", "True"};
@@ -77,7 +83,10 @@ OptionSpec* OptionSet::find(std::string_view longName) const {
 }
 
 bool OptionSet::lists(const OptionSpec& option) const {
-  return std::find(options_.begin(), options_.end(), &option) != options_.end();
+  for (const OptionSpec* listed : options_) {
+    if (listed == &option) return true;
+  }
+  return false;
 }
 
 OptionSpec* OptionSet::findShorthand(char shorthand) const {

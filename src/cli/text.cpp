@@ -197,8 +197,8 @@ void appendQuotedText(TextBuilder& out, std::string_view text) {
   // Bytes that stand for themselves, printable UTF-8 sequences included,
   // are put in runs.
   std::size_t run = 0;
-  std::size_t at = plainRunEnd(text, 0);
-  while (at < text.size()) {
+  std::size_t at = 0;
+  while ((at = plainRunEnd(text, at)) < text.size()) {
     const auto byte = static_cast<unsigned char>(text[at]);
     const Decoded d = byte < 0x80 ? Decoded{byte, 1} : decodeUtf8(text.substr(at));
     const bool valid = d.codePoint != Decoded::kInvalid;
@@ -215,7 +215,7 @@ void appendQuotedText(TextBuilder& out, std::string_view text) {
       }
       run = at + d.length;
     }
-    at = plainRunEnd(text, at + d.length);
+    at += d.length;
   }
   out.put(text.substr(run));
   out.put('"');
