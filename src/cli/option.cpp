@@ -1,17 +1,10 @@
 #include "cli/option.h"
 
-#include <algorithm>
 #include <array>
 
 #include "cli/text.h"
 
 namespace mnem::cli {
-namespace {
-
-constexpr std::string_view kTrueText = "true";
-constexpr std::string_view kFalseText = "false";
-
-}  // namespace
 
 Status parseBool(std::string_view text, bool& out) {
   static constexpr std::array<std::string_view, 6> kTrue = {"1", "t", "T", "TRUE", "true", "True"};
