@@ -1,8 +1,10 @@
 // The program's replacements of the global allocation functions: small
-// requests come from a static bump arena, large ones and the overflow from
-// malloc. Linked into the executable only; the libraries and their tests
+// requests come from a static bump arena, larger ones and the overflow from
+// malloc, the largest on huge pages. Linked into the executable only; the libraries and their tests
 // keep the standard allocator.
 #include "allocator.h"
+
+#include <sys/mman.h>
 
 #include <cstdlib>
 #include <new>
@@ -17,11 +19,26 @@ constexpr std::size_t kArenaSize = 512 * 1024;
 alignas(mnem::BumpArena::kAlignment) std::byte arenaBlock[kArenaSize];
 mnem::BumpArena arena(arenaBlock, kArenaSize);
 
+// Lists of a hundred thousand arguments take megabytes, and on the machines
+// this runs on a fault per 4 KiB page costs more than all the work done on
+// that page. Blocks this large are placed on whole huge pages, which the
+// kernel backs with one fault each where it can.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugeRequest = std::size_t{1} << 20;
+
+void* allocateHuge(std::size_t size) {
+  const std::size_t length = (size + kHugePage - 1) & ~(kHugePage - 1);
+  void* memory = std::aligned_alloc(kHugePage, length);
+  if (memory != nullptr) (void)::madvise(memory, length, MADV_HUGEPAGE);
+  return memory;
+}
+
 void* allocate(std::size_t size) {
   if (size < kLargeRequest) {
     if (void* memory = arena.allocate(size)) return memory;
   }
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  void* memory = size >= kHugeRequest ? allocateHuge(size) : std::malloc(size == 0 ? 1 : size);
+  if (memory != nullptr) return memory;
   std::abort();  // out of memory: nothing sensible is left to do
 }
 

@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view kRequestWord = "__complete";
 constexpr std::string_view kRequestWordNoDesc = "__completeNoDesc";
 
-using Words = std::vector<std::string_view>;
+using Words = std::span<const std::string_view>;
 
 OptionSpec* findByName(const OptionSet& options, std::string_view name) {
   if (name.size() == 1) return options.findShorthand(name[0]);
@@ -28,6 +28,7 @@ OptionSpec* findByName(const OptionSet& options, std::string_view name) {
 // sets `unsupported` when a named option does not exist.
 OptionSpec* findValueOption(const CommandNode& target, Words& typed, std::string_view& partial,
                             Status& unsupported) {
+  const Words typedBefore = typed;
   const std::string_view partialBefore = partial;
   std::string_view name;
   const std::size_t equals = partial.find('=');
@@ -40,7 +41,6 @@ OptionSpec* findValueOption(const CommandNode& target, Words& typed, std::string
     partial = partial.substr(equals + 1);
   }
   bool fromTypedWord = false;
-  std::string_view lastTyped;
   if (name.empty() && !typed.empty()) {
     // The last typed word may be an option waiting for its value.
     const std::string_view last = typed.back();
@@ -51,8 +51,7 @@ OptionSpec* findValueOption(const CommandNode& target, Words& typed, std::string
       name = last.substr(last.size() - 1);
     }
     if (!name.empty()) {
-      lastTyped = last;
-      typed.pop_back();
+      typed = typed.first(typed.size() - 1);
       fromTypedWord = true;
     }
   }
@@ -61,12 +60,12 @@ OptionSpec* findValueOption(const CommandNode& target, Words& typed, std::string
   if (option == nullptr) {
     unsupported = Error("Subcommand '" + std::string(target.name()) + "' does not support flag '" +
                         std::string(name) + "'");
-    if (fromTypedWord) typed.push_back(lastTyped);
+    typed = typedBefore;
     partial = partialBefore;
     return nullptr;
   }
   if (fromTypedWord && !attached && !option->noValueDefault.empty()) {
-    typed.push_back(lastTyped);
+    typed = typedBefore;
     return nullptr;
   }
   return option;
@@ -214,24 +213,18 @@ Completions computeCompletions(CommandNode& root, CommandNode& request,
   root.removeChild(request);
   FoundCommand found = findCommand(root, words.first(words.size() - 1));
   CommandNode& target = *found.command;
-  Words typed;
-  typed.reserve(found.args.size() + 1);  // room for the terminator appended below
-  typed.assign(found.args.begin(), found.args.end());
+  Words typed = found.args;
   addHelpOption(target);
 
   Completions result{&target, {}, kDirectiveDefault, {}};
   Status unsupported;
   const OptionSpec* valueOption = findValueOption(target, typed, partial, unsupported);
 
-  // Option names may be offered unless a terminator in the typed words has
-  // ended the options: parsed with one more "--" appended, such words then
-  // yield one positional more than without it.
-  typed.emplace_back("--");
-  (void)parseOptions(target.ownOptions, typed);
-  const std::size_t positionalsTerminated = target.ownOptions.positionals.size();
-  typed.pop_back();
   const Status parseError = parseOptions(target.ownOptions, typed);
-  const bool namesAllowed = positionalsTerminated <= target.ownOptions.positionals.size();
+  // Option names may be offered unless a terminator in the typed words has
+  // ended the options. (Parsing them once more with a terminator appended
+  // would show the same: one positional more exactly then.)
+  const bool namesAllowed = !target.ownOptions.terminated;
 
   const OptionSpec* help = target.ownOptions.find("help");
   if (parseError) {

@@ -102,6 +102,7 @@ class OptionSet {
   [[nodiscard]] bool empty() const { return options_.empty(); }
 
   std::vector<std::string_view> positionals;
+  bool terminated = false;  // whether the last parse ended at the terminator "--"
 
  private:
   OptionSpec& add(OptionValue value, std::string_view longName, std::string_view shorthand,

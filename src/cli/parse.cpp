@@ -95,11 +95,16 @@ Status setOption(OptionSpec& option, std::string_view text) {
 
 Status parseOptions(OptionSet& options, Args args) {
   options.positionals.clear();
+  // Reserved whole: growing by doubling would copy the list and touch
+  // memory twice over for long argument lists.
+  options.positionals.reserve(args.size());
+  options.terminated = false;
   for (std::size_t at = 0; at < args.size(); ++at) {
     const std::string_view arg = args[at];
     if (arg.size() < 2 || arg[0] != '-') {
       options.positionals.push_back(arg);
     } else if (arg == "--") {
+      options.terminated = true;
       const Args rest = args.subspan(at + 1);
       options.positionals.insert(options.positionals.end(), rest.begin(), rest.end());
       return {};
