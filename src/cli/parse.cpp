@@ -95,13 +95,13 @@ Status setOption(OptionSpec& option, std::string_view text) {
 
 Status parseOptions(OptionSet& options, Args args) {
   options.positionals.clear();
-  // Reserved whole: growing by doubling would copy the list and touch
-  // memory twice over for long argument lists.
-  options.positionals.reserve(args.size());
   options.terminated = false;
   for (std::size_t at = 0; at < args.size(); ++at) {
     const std::string_view arg = args[at];
     if (arg.size() < 2 || arg[0] != '-') {
+      // Room for every word left, reserved at once: growing by doubling
+      // would copy the list and touch its memory twice over.
+      if (options.positionals.capacity() == 0) options.positionals.reserve(args.size() - at);
       options.positionals.push_back(arg);
     } else if (arg == "--") {
       options.terminated = true;
