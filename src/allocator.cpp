@@ -13,8 +13,8 @@ namespace {
 
 // Requests this large go to malloc, so that one huge argument list cannot
 // use up the arena that everything else shares.
-constexpr std::size_t kLargeRequest = 16 * 1024;
-constexpr std::size_t kArenaSize = 512 * 1024;
+constexpr std::size_t kLargeRequest = std::size_t{16} << 10;
+constexpr std::size_t kArenaSize = std::size_t{512} << 10;
 
 alignas(mnem::BumpArena::kAlignment) std::byte arenaBlock[kArenaSize];
 mnem::BumpArena arena(arenaBlock, kArenaSize);

@@ -18,10 +18,10 @@ namespace mnem::cli {
 // variable of the caller or held by the value itself.
 class OptionValue {
  public:
-  static OptionValue text(std::string* target) { return OptionValue(target, nullptr); }
-  static OptionValue flag(bool* target) { return OptionValue(nullptr, target); }
+  static OptionValue text(std::string* target) { return {target, nullptr}; }
+  static OptionValue flag(bool* target) { return {nullptr, target}; }
   // A boolean kept inside the option itself.
-  static OptionValue ownFlag() { return OptionValue(nullptr, nullptr); }
+  static OptionValue ownFlag() { return {nullptr, nullptr}; }
 
   [[nodiscard]] bool isText() const { return text_ != nullptr; }
   // The type name shown in option tables: "string" or "bool".

@@ -183,7 +183,7 @@ std::size_t plainRunEnd(std::string_view text, std::size_t at) {
 
 void TextBuilder::grow(std::size_t more) {
   const std::size_t used = size();
-  const std::size_t extent = static_cast<std::size_t>(end_ - out_.data());
+  const auto extent = static_cast<std::size_t>(end_ - out_.data());
   // Doubling keeps a long series of puts linear; room the string already
   // has costs no allocation.
   out_.resize(std::max({used + more, 2 * extent, out_.capacity()}));
