@@ -155,6 +155,7 @@ Status answerCompletionRequest(CommandNode& root, CommandNode& request, Argument
         out.put(candidate.description);
       }
       std::string_view line = out.since(start);
+      if (!withDescriptions) line = line.substr(0, line.find('\t'));  // a tab in the word
       line = trimSpace(line.substr(0, line.find('\n')));
       out.keepSince(start, line);
       out.put('\n');

@@ -41,8 +41,6 @@ void writeErrorReport(CommandNode& command, const Error& error, Io& io) {
   (void)io.err.write(usage);
 }
 
-Status runSelected(CommandNode& root, CommandNode& completion, Arguments args, Io& io);
-
 }  // namespace
 
 Status executeCommand(CommandNode& command, std::span<const std::string_view> args, Io& io) {
