@@ -4,7 +4,7 @@
 set -euo pipefail
 
 mnem_packages=(cmake make g++ clang libicu-dev libgtest-dev googletest libbenchmark-dev valgrind time
-  bash-completion zsh fish groff-base dpkg-dev file)
+  bash-completion zsh fish groff-base dpkg-dev file libclang-rt-14-dev)
 
 mnem_install_missing() {
   local missing=()
