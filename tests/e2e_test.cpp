@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "process.h"
+#include "temp_folder.h"
 
 namespace mnem {
 namespace {
@@ -204,15 +205,8 @@ TEST(EndToEnd, CompletionRequests) {
   for (const Case& c : cases) expectOutcome(c);
 }
 
-class DebugLog : public ::testing::Test {
+class DebugLog : public testing::TempFolderTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/mnem-e2e-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   Finished complete(const std::string& logPath, std::vector<std::string> words) {
     words.insert(words.begin(), "__complete");
     return run({.args = words, .env = {"HOME=/home/u", "BASH_COMP_DEBUG_FILE=" + logPath}});
@@ -228,8 +222,6 @@ class DebugLog : public ::testing::Test {
     if (fd >= 0) ::close(fd);
     return text;
   }
-
-  std::string dir_;
 };
 
 TEST_F(DebugLog, AppendsOneLinePerFailedRequestOnly) {

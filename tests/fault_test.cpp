@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "process.h"
+#include "temp_folder.h"
 
 namespace mnem {
 namespace {
@@ -140,16 +141,8 @@ void writeFile(const std::string& path, const std::string& text) {
   ::close(fd);
 }
 
-class DebugLogFaults : public ::testing::Test {
+class DebugLogFaults : public testing::TempFolderTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/mnem-fault-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ::chmod(dir_.c_str(), 0755);  // reachable by another user
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   static Finished run(const Line& line, const std::string& log, int uid = -1) {
     return mnem::run(
         {.args = line.args, .env = {"HOME=/home/u", "BASH_COMP_DEBUG_FILE=" + log}, .uid = uid});
@@ -160,8 +153,6 @@ class DebugLogFaults : public ::testing::Test {
     EXPECT_EQ(f.err, line.err) << describe(line, log.c_str());
     EXPECT_EQ(f.exitStatus, line.status) << describe(line, log.c_str());
   }
-
-  std::string dir_;
 };
 
 TEST_F(DebugLogFaults, OnlyTheErrorLineIsEverWritten) {
