@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -11,5 +13,13 @@ int main(int argc, char** argv) {
     args.reserve(static_cast<std::size_t>(argc) - 1);
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i], std::strlen(argv[i]));
   }
-  return mnem::cmd::Execute(args);
+  const int status = mnem::cmd::Execute(args);
+  // Every byte has been written by the time Execute returns (nothing is
+  // buffered), and nothing registered for exit needs to run: ending here
+  // skips the C library's teardown, which would only flush empty buffers.
+#ifdef MNEM_SANITIZED
+  return status;  // the leak checker runs at exit
+#else
+  ::_exit(status);
+#endif
 }
