@@ -33,12 +33,9 @@ void setArgsWithoutWord(FoundCommand& found, Arguments args, std::size_t at) {
 }
 
 void writeErrorReport(CommandNode& command, const Error& error, Io& io) {
-  // A failed write cannot be reported anywhere better; the status says it.
-  (void)io.err.write(concat({"Error: ", error.message(), "\n"}));
   addHelpOption(command);
-  std::string usage = renderUsage(command);
-  usage += '\n';
-  (void)io.err.write(usage);
+  // A failed write cannot be reported anywhere better; the status says it.
+  (void)io.err.write(renderErrorReport(command, error.message()));
 }
 
 }  // namespace

@@ -77,33 +77,30 @@ void appendOptionTable(TextBuilder& out, std::string_view heading,
                        std::vector<OptionSpec*>& options);
 
 // `heading` is the section's title line with the empty line before it.
-void appendOptionsSection(std::string& out, std::string_view heading,
+void appendOptionsSection(TextBuilder& out, std::string_view heading,
                           std::vector<OptionSpec*> options) {
   if (!anyVisible(options)) return;
-  {
-    TextBuilder builder(out);
-    appendOptionTable(builder, heading, options);
-  }
-  // The table ends in a visible option name at the least, so trimming the
-  // whole text stops inside the table.
-  out.resize(trimRightSpace(out).size());
+  const std::size_t start = out.size();
+  appendOptionTable(out, heading, options);
+  // The table ends in a visible option name at the least, so the trimming
+  // stops inside it.
+  out.keepSince(start, trimRightSpace(out.since(start)));
 }
 
 // The visible children, listed with their short descriptions.
-void appendCommandsSection(std::string& out, const CommandNode& command) {
-  std::vector<const CommandNode*> visible;
-  for (const CommandNode* child : command.children) {
-    if (!child->hidden) visible.push_back(child);
-  }
-  if (visible.empty()) return;
+void appendCommandsSection(TextBuilder& out, const CommandNode& command) {
   std::size_t width = 0;
-  for (const CommandNode* child : visible) width = std::max(width, child->name().size());
-  out += "\n\nAvailable Commands:";
-  for (const CommandNode* child : visible) {
-    out += "\n  ";
-    out += child->name();
-    out.append(width - child->name().size() + 3, ' ');
-    out += child->shortDescription;
+  for (const CommandNode* child : command.children) {
+    if (!child->hidden) width = std::max(width, child->name().size());
+  }
+  if (width == 0) return;  // a visible command has a name
+  out.put("\n\nAvailable Commands:");
+  for (const CommandNode* child : command.children) {
+    if (child->hidden) continue;
+    out.put("\n  ");
+    out.put(child->name());
+    out.fill(width - child->name().size() + 3, ' ');
+    out.put(child->shortDescription);
   }
 }
 
@@ -112,15 +109,74 @@ bool hasVisibleChild(const CommandNode& command) {
                      [](const CommandNode* child) { return !child->hidden; });
 }
 
-std::string synopsis(const CommandNode& command) {
-  std::string line = command.parent == nullptr ? "" : command.parent->qualifiedName() + " ";
-  line += command.useString;
-  if (command.omitOptionsMarker || line.find("[flags]") != std::string::npos) return line;
+// The names of the ancestors and the command, joined by spaces.
+void appendQualifiedName(TextBuilder& out, const CommandNode& command) {
+  if (command.parent != nullptr) {
+    appendQualifiedName(out, *command.parent);
+    out.put(' ');
+  }
+  out.put(command.name());
+}
+
+void appendSynopsis(TextBuilder& out, const CommandNode& command) {
+  const std::size_t start = out.size();
+  if (command.parent != nullptr) {
+    appendQualifiedName(out, *command.parent);
+    out.put(' ');
+  }
+  out.put(command.useString);
+  if (command.omitOptionsMarker || out.since(start).find("[flags]") != std::string_view::npos) {
+    return;
+  }
   const bool hasOptions = anyVisible(command.ownOptions.options()) ||
                           anyVisible(command.persistentOptions.options()) ||
                           anyVisible(inheritedOptions(command));
-  if (hasOptions) line += " [flags]";
-  return line;
+  if (hasOptions) out.put(" [flags]");
+}
+
+// A generous estimate of the size of the usage text, so that it is built in
+// one allocation as a rule: each option and subcommand is given room for its
+// texts and the padding around them.
+std::size_t usageSizeEstimate(const CommandNode& command) {
+  constexpr std::size_t kFixed = 96;    // headings, the synopsis' additions
+  constexpr std::size_t kPerLine = 48;  // indents, padding, marks, a default's quotes
+  std::size_t size = kFixed + 2 * command.useString.size();
+  for (const OptionSet* set : {&command.ownOptions, &command.persistentOptions}) {
+    for (const OptionSpec* option : set->options()) {
+      size += kPerLine + 2 * option->longName.size() + option->usageText.size() +
+              option->defaultText.size();
+    }
+  }
+  for (const CommandNode* child : command.children) {
+    size += kPerLine + child->useString.size() + child->shortDescription.size();
+  }
+  return size;
+}
+
+void appendUsage(TextBuilder& out, const CommandNode& command) {
+  out.reserve(usageSizeEstimate(command));
+  out.put("Usage:");
+  if (command.action) {
+    out.put("\n  ");
+    appendSynopsis(out, command);
+  }
+  if (hasVisibleChild(command)) {
+    out.put("\n  ");
+    appendQualifiedName(out, command);
+    out.put(" [command]");
+  }
+  if (!command.aliases.empty()) {
+    out.put("\n\nAliases:\n  ");
+    out.put(command.name());
+    for (const std::string_view alias : command.aliases) {
+      out.put(", ");
+      out.put(alias);
+    }
+  }
+  appendCommandsSection(out, command);
+  appendOptionsSection(out, "\n\nFlags:\n", localOptions(command));
+  appendOptionsSection(out, "\n\nGlobal Flags:\n", inheritedOptions(command));
+  out.put('\n');
 }
 
 }  // namespace
@@ -128,39 +184,42 @@ std::string synopsis(const CommandNode& command) {
 std::string renderHelp(const CommandNode& command) {
   const std::string_view description =
       command.longDescription.empty() ? command.shortDescription : command.longDescription;
+  const std::string_view text = trimRightSpace(description);
+  const bool withUsage = command.action || !command.children.empty();
   std::string help;
-  if (!description.empty()) {
-    help += trimRightSpace(description);
-    help += "\n\n";
+  {
+    TextBuilder out(help);
+    out.reserve(text.size() + 2 + (withUsage ? usageSizeEstimate(command) : 0));
+    if (!description.empty()) {
+      out.put(text);
+      out.put("\n\n");
+    }
+    if (withUsage) appendUsage(out, command);
   }
-  if (command.action || !command.children.empty()) help += renderUsage(command);
   return help;
 }
 
 std::string renderUsage(const CommandNode& command) {
-  std::string usage = "Usage:";
-  if (command.action) {
-    usage += "\n  ";
-    usage += synopsis(command);
+  std::string usage;
+  {
+    TextBuilder out(usage);
+    appendUsage(out, command);
   }
-  if (hasVisibleChild(command)) {
-    usage += "\n  ";
-    usage += command.qualifiedName();
-    usage += " [command]";
-  }
-  if (!command.aliases.empty()) {
-    usage += "\n\nAliases:\n  ";
-    usage += command.name();
-    for (const std::string_view alias : command.aliases) {
-      usage += ", ";
-      usage += alias;
-    }
-  }
-  appendCommandsSection(usage, command);
-  appendOptionsSection(usage, "\n\nFlags:\n", localOptions(command));
-  appendOptionsSection(usage, "\n\nGlobal Flags:\n", inheritedOptions(command));
-  usage += '\n';
   return usage;
+}
+
+std::string renderErrorReport(const CommandNode& command, std::string_view message) {
+  std::string report;
+  {
+    TextBuilder out(report);
+    out.reserve(message.size() + 9 + usageSizeEstimate(command));
+    out.put("Error: ");
+    out.put(message);
+    out.put('\n');
+    appendUsage(out, command);
+    out.put('\n');
+  }
+  return report;
 }
 
 std::string renderOptionTable(std::span<OptionSpec* const> options) {

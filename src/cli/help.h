@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "cli/command.h"
 #include "cli/option.h"
@@ -17,6 +18,10 @@ std::string renderHelp(const CommandNode& command);
 // "Usage:" with the synopsis, aliases, subcommands and option sections that
 // apply; always ends with exactly one newline.
 std::string renderUsage(const CommandNode& command);
+
+// The report of a run of `command` that failed: "Error: <message>", the
+// usage text and an empty line.
+std::string renderErrorReport(const CommandNode& command, std::string_view message);
 
 // One aligned line per visible option, sorted by long name; empty when no
 // option is listed.

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdlib>
+#include <new>
 #include <utility>
 
 #include "cli/output.h"
@@ -10,11 +13,26 @@
 
 namespace mnem::cmd {
 
-// Never destroyed: the process ends right after the run, and tearing the
-// tree down would be work that nothing needs.
-cli::CommandNode& rootCmd = *new cli::CommandNode();
-std::string& vaultPath = *new std::string();
-std::string& dbPath = *new std::string();
+namespace {
+
+// Room for an object that is constructed in it and never destroyed: the
+// process ends right after the run, and tearing the tree down would be work
+// that nothing needs. (A static object would be destroyed at exit, and one
+// from the heap costs an allocation.)
+template <class T>
+struct Room {
+  alignas(T) std::array<std::byte, sizeof(T)> bytes;
+};
+
+Room<cli::CommandNode> rootRoom;
+Room<std::string> vaultRoom;
+Room<std::string> dbRoom;
+
+}  // namespace
+
+cli::CommandNode& rootCmd = *new (rootRoom.bytes.data()) cli::CommandNode();
+std::string& vaultPath = *new (vaultRoom.bytes.data()) std::string();
+std::string& dbPath = *new (dbRoom.bytes.data()) std::string();
 
 namespace {
 
