@@ -105,7 +105,6 @@ TEST(RenderUsage, ChildWithAliasesOwnAndInheritedOptions) {
                                "      --quiet   say less\n";
   EXPECT_EQ(renderUsage(tree.serve), expected);
   EXPECT_EQ(renderHelp(tree.serve), "Serve files\n\n" + expected);
-  EXPECT_EQ(tree.serve.qualifiedName(), "app serve");
 }
 
 TEST(LocalOptions, SameRecordRule) {

@@ -49,11 +49,6 @@ std::string_view CommandNode::name() const {
   return use.substr(0, use.find(' '));
 }
 
-std::string CommandNode::qualifiedName() const {
-  if (parent == nullptr) return std::string(name());
-  return parent->qualifiedName() + " " + std::string(name());
-}
-
 bool CommandNode::isCalled(std::string_view word) const {
   return word == name() || std::find(aliases.begin(), aliases.end(), word) != aliases.end();
 }

@@ -56,8 +56,6 @@ struct CommandNode {
 
   // The first word of `useString`.
   [[nodiscard]] std::string_view name() const;
-  // The names of the ancestors and the command, joined by spaces.
-  [[nodiscard]] std::string qualifiedName() const;
   // Whether `word` is the command's name or one of its aliases.
   [[nodiscard]] bool isCalled(std::string_view word) const;
 

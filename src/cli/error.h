@@ -22,6 +22,8 @@ class Error {
   static Error helpRequested() { return Error(std::string(), Kind::kHelpRequested); }
 
   [[nodiscard]] const std::string& message() const { return message_; }
+  // The message, moved out of a spent error.
+  [[nodiscard]] std::string takeMessage() && { return std::move(message_); }
   [[nodiscard]] Kind kind() const { return kind_; }
   [[nodiscard]] bool isHelpRequested() const { return kind_ == Kind::kHelpRequested; }
 

@@ -32,8 +32,14 @@ void setArgsWithoutWord(FoundCommand& found, Arguments args, std::size_t at) {
   found.args = found.storage;
 }
 
+// A command that parses its options got its help option before the parse;
+// one that does not gets it when a text of it is rendered.
+void addLateHelpOption(CommandNode& command) {
+  if (command.optionParsingOff) addHelpOption(command);
+}
+
 void writeErrorReport(CommandNode& command, const Error& error, Io& io) {
-  addHelpOption(command);
+  addLateHelpOption(command);
   // A failed write cannot be reported anywhere better; the status says it.
   (void)io.err.write(renderErrorReport(command, error.message()));
 }
@@ -42,8 +48,6 @@ void writeErrorReport(CommandNode& command, const Error& error, Io& io) {
 
 Status executeCommand(CommandNode& command, std::span<const std::string_view> args, Io& io) {
   Arguments positionals = args;
-  // A command that parses nothing needs its help option only when a text of
-  // it is rendered, which adds the option then.
   if (!command.optionParsingOff) {
     addHelpOption(command);
     if (auto error = parseOptions(command.ownOptions, args)) return error;
@@ -91,7 +95,7 @@ Status runSelected(CommandNode& root, CommandNode& completion, Arguments args, I
   Status error = executeCommand(selected, found.args, io);
   if (!error) return {};
   if (error->isHelpRequested()) {
-    addHelpOption(selected);
+    addLateHelpOption(selected);
     if (auto failed = io.out.write(renderHelp(selected))) {
       (void)io.err.write(concat({failed->message(), "\n"}));
     }

@@ -153,8 +153,8 @@ std::size_t usageSizeEstimate(const CommandNode& command) {
   return size;
 }
 
+// The callers reserve the room, see usageSizeEstimate.
 void appendUsage(TextBuilder& out, const CommandNode& command) {
-  out.reserve(usageSizeEstimate(command));
   out.put("Usage:");
   if (command.action) {
     out.put("\n  ");
@@ -203,6 +203,7 @@ std::string renderUsage(const CommandNode& command) {
   std::string usage;
   {
     TextBuilder out(usage);
+    out.reserve(usageSizeEstimate(command));
     appendUsage(out, command);
   }
   return usage;

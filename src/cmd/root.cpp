@@ -66,10 +66,12 @@ void init() {
 }
 
 int run(cli::CommandNode& root, std::span<const std::string_view> args, cli::Io& io) {
-  const cli::Status error = cli::runCommandLine(root, args, io);
+  cli::Status error = cli::runCommandLine(root, args, io);
   if (!error) return 0;
   if (error->kind() == cli::Error::Kind::kMessage) {
-    (void)io.err.write(cli::concat({error->message(), "\n"}));
+    std::string line = std::move(*error).takeMessage();
+    line += '\n';
+    (void)io.err.write(line);
   }
   return 1;
 }
