@@ -71,13 +71,15 @@ void mergePersistentOptions(CommandNode& command) {
   }
 }
 
-void addHelpOption(CommandNode& command) {
+OptionSpec& addHelpOption(CommandNode& command) {
   mergePersistentOptions(command);
-  if (command.ownOptions.find("help") != nullptr) return;
+  if (OptionSpec* help = command.ownOptions.find("help")) return *help;
   const std::string_view name = command.name();
   command.helpUsage = "help for ";
   command.helpUsage += name.empty() ? "this command" : name;
-  command.ownOptions.addBool(nullptr, "help", "h", false, command.helpUsage).setByFrontEnd = true;
+  OptionSpec& help = command.ownOptions.addBool(nullptr, "help", "h", false, command.helpUsage);
+  help.setByFrontEnd = true;
+  return help;
 }
 
 std::vector<OptionSpec*> localOptions(const CommandNode& command) {

@@ -68,8 +68,9 @@ struct CommandNode {
 void mergePersistentOptions(CommandNode& command);
 
 // Merges the inherited options and adds the boolean option help (-h) unless
-// the command already has an option of that name.
-void addHelpOption(CommandNode& command);
+// the command already has an option of that name; returns the option of
+// that name.
+OptionSpec& addHelpOption(CommandNode& command);
 
 // The options a command declares itself (its own and persistent ones, less
 // those that are the very record of an ancestor), and those it inherits.

@@ -215,7 +215,7 @@ Completions computeCompletions(CommandNode& root, CommandNode& request,
   FoundCommand found = findCommand(root, words.first(words.size() - 1));
   CommandNode& target = *found.command;
   Words typed = found.args;
-  addHelpOption(target);
+  const OptionSpec& help = addHelpOption(target);
 
   Completions result{&target, {}, kDirectiveDefault, {}};
   Status unsupported;
@@ -227,13 +227,12 @@ Completions computeCompletions(CommandNode& root, CommandNode& request,
   // would show the same: one positional more exactly then.)
   const bool namesAllowed = !target.ownOptions.terminated;
 
-  const OptionSpec* help = target.ownOptions.find("help");
   if (parseError) {
     result.error = Error("Error while parsing flags from args " + bracketList(typed) + ": " +
                          parseError->message());
   } else if (unsupported && namesAllowed) {
     result.error = std::move(unsupported);
-  } else if (help != nullptr && help->changed) {
+  } else if (help.changed) {
     result.directive = kDirectiveNoFileComp;
   } else if (valueOption != nullptr) {
     result.directive = kDirectiveDefault;

@@ -49,13 +49,10 @@ void writeErrorReport(CommandNode& command, const Error& error, Io& io) {
 Status executeCommand(CommandNode& command, std::span<const std::string_view> args, Io& io) {
   Arguments positionals = args;
   if (!command.optionParsingOff) {
-    addHelpOption(command);
+    const OptionSpec& help = addHelpOption(command);
     if (auto error = parseOptions(command.ownOptions, args)) return error;
     positionals = command.ownOptions.positionals;
-    if (const OptionSpec* help = command.ownOptions.find("help");
-        help != nullptr && help->value.boolValue()) {
-      return Error::helpRequested();
-    }
+    if (help.value.boolValue()) return Error::helpRequested();
   }
   if (!command.action) return Error::helpRequested();
   if (command.argumentCheck) {

@@ -26,14 +26,13 @@ struct ShownUsage {
 
 ShownUsage showUsage(const OptionSpec& option) {
   const std::string_view usage = option.usageText;
-  const std::size_t open = usage.find('`');
-  const std::size_t close = open == std::string_view::npos ? open : usage.find('`', open + 1);
-  if (close != std::string_view::npos) {
-    const std::string_view name = usage.substr(open + 1, close - open - 1);
-    return {name, usage.substr(0, open), name, usage.substr(close + 1)};
+  if (const std::size_t open = usage.find('`'); open != std::string_view::npos) {
+    if (const std::size_t close = usage.find('`', open + 1); close != std::string_view::npos) {
+      const std::string_view name = usage.substr(open + 1, close - open - 1);
+      return {name, usage.substr(0, open), name, usage.substr(close + 1)};
+    }
   }
-  const std::string_view kind = option.value.kindName();
-  return {kind == "bool" ? std::string_view() : kind, usage, {}, {}};
+  return {option.value.isText() ? option.value.kindName() : std::string_view(), usage, {}, {}};
 }
 
 bool defaultIsZero(const OptionSpec& option) {
@@ -141,11 +140,10 @@ std::size_t usageSizeEstimate(const CommandNode& command) {
   constexpr std::size_t kFixed = 96;    // headings, the synopsis' additions
   constexpr std::size_t kPerLine = 48;  // indents, padding, marks, a default's quotes
   std::size_t size = kFixed + 2 * command.useString.size();
-  for (const OptionSet* set : {&command.ownOptions, &command.persistentOptions}) {
-    for (const OptionSpec* option : set->options()) {
-      size += kPerLine + 2 * option->longName.size() + option->usageText.size() +
-              option->defaultText.size();
-    }
+  // Merged, the command's own options are all that its text lists.
+  for (const OptionSpec* option : command.ownOptions.options()) {
+    size += kPerLine + 2 * option->longName.size() + option->usageText.size() +
+            option->defaultText.size();
   }
   for (const CommandNode* child : command.children) {
     size += kPerLine + child->useString.size() + child->shortDescription.size();
