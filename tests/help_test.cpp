@@ -40,6 +40,26 @@ TEST(RenderOptionTable, EmptyWhenNothingIsListed) {
   EXPECT_EQ(renderOptionTable(set.options()), "");
 }
 
+TEST(LongNameLess, ByteOrder) {
+  struct Case {
+    std::string_view a, b;
+    bool less;
+  };
+  const Case cases[] = {
+      {"a", "b", true},        {"b", "a", false},
+      {"a", "a", false},       {"a", "ab", true},
+      {"ab", "a", false},      {"", "a", true},
+      {"Z", "a", true},        {"z", "\xc3\xa9t\xc3\xa9", true},  // bytes above 0x7F sort last
+      {"\xff", "\x80", false}, {"ax", "ay", true},
+  };
+  for (const Case& c : cases) {
+    std::string ignored;
+    OptionSpec a(OptionValue::text(&ignored), c.a, "", "", "");
+    OptionSpec b(OptionValue::text(&ignored), c.b, "", "", "");
+    EXPECT_EQ(longNameLess(&a, &b), c.less) << c.a << " < " << c.b;
+  }
+}
+
 // A small tree: `app` with a persistent and an own option, a child with
 // aliases, an action, its own options (one reusing an inherited name), and
 // a hidden child.

@@ -75,8 +75,7 @@ void appendOptionCandidates(const CommandNode& target, std::string_view partial,
                             std::vector<Candidate>& candidates) {
   std::vector<const OptionSpec*> options(target.ownOptions.options().begin(),
                                          target.ownOptions.options().end());
-  std::sort(options.begin(), options.end(),
-            [](const OptionSpec* a, const OptionSpec* b) { return a->longName < b->longName; });
+  std::sort(options.begin(), options.end(), longNameLess);
   // Whether dashes + name begins with the partial word.
   const auto begins = [&](std::string_view dashes, std::string_view name) {
     if (partial.size() <= dashes.size()) return dashes.starts_with(partial);

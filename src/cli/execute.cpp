@@ -76,16 +76,8 @@ FoundCommand findCommand(CommandNode& root, std::span<const std::string_view> ar
 
 namespace {
 
-Status runSelected(CommandNode& root, CommandNode& completion, Arguments args, Io& io) {
-  FoundCommand found;
-  if (const std::optional<std::size_t> at = detectCompletionRequest(root, args)) {
-    setUpCompletionCommand(completion, root);
-    root.addChild(completion);
-    found = {&completion, args[*at], {}, {}};
-    setArgsWithoutWord(found, args, *at);
-  } else {
-    found = findCommand(root, args);
-  }
+// Executes the command found and writes its help text or error report.
+Status runFound(const FoundCommand& found, Io& io) {
   CommandNode& selected = *found.command;
   selected.calledAs = {found.calledAs, true};
 
@@ -105,10 +97,15 @@ Status runSelected(CommandNode& root, CommandNode& completion, Arguments args, I
 }  // namespace
 
 Status runCommandLine(CommandNode& root, std::span<const std::string_view> args, Io& io) {
-  // Lives for the run; attached to the root only when the line asks for
-  // completions.
+  const std::optional<std::size_t> at = detectCompletionRequest(root, args);
+  if (!at) return runFound(findCommand(root, args), io);
+  // Lives for the run; attached to the root while the request is answered.
   CommandNode completion;
-  Status error = runSelected(root, completion, args, io);
+  setUpCompletionCommand(completion, root);
+  root.addChild(completion);
+  FoundCommand found{&completion, args[*at], {}, {}};
+  setArgsWithoutWord(found, args, *at);
+  Status error = runFound(found, io);
   if (completion.parent != nullptr) completion.parent->removeChild(completion);
   return error;
 }

@@ -235,8 +235,7 @@ namespace {
 
 void appendOptionTable(TextBuilder& table, std::string_view heading,
                        std::vector<OptionSpec*>& options) {
-  std::sort(options.begin(), options.end(),
-            [](const OptionSpec* a, const OptionSpec* b) { return a->longName < b->longName; });
+  std::sort(options.begin(), options.end(), longNameLess);
   struct Row {
     const OptionSpec* option;
     ShownUsage usage;

@@ -73,6 +73,18 @@ struct OptionSpec {
   bool setByFrontEnd = false;
 };
 
+// The order of option lists: by long name, byte by byte. Names seldom share
+// their first byte, which then decides without a call to the library's
+// comparison.
+inline bool longNameLess(const OptionSpec* a, const OptionSpec* b) {
+  const std::string_view x = a->longName;
+  const std::string_view y = b->longName;
+  if (!x.empty() && !y.empty() && x[0] != y[0]) {
+    return static_cast<unsigned char>(x[0]) < static_cast<unsigned char>(y[0]);
+  }
+  return x < y;
+}
+
 // The options visible to one command, in registration order, and the
 // positional arguments of its last parse. The set owns the options
 // registered on it; `addShared` lists an option owned elsewhere (an
