@@ -2,11 +2,7 @@
 # The instruction budget of one command line: the whole mnem process may
 # execute at most BUDGET_PERCENT percent of the instructions of its floor
 # program (see floor.sh), as callgrind counts them. Callgrind's count is
-# deterministic, so this is no timing test.
-#
-# The goal is 130 percent. `mnem --nosuch` and `mnem __complete -` are still
-# a few percent above it, so the check holds the line at 140 until that gap
-# is closed; bench/process.sh reports every command line against 130.
+# deterministic, so this is no timing test. The budget is 130 percent unless BUDGET_PERCENT says otherwise.
 #
 #   bench/budget.sh MNEM DIR [ARG...]
 #
@@ -21,7 +17,7 @@ if [ $# -lt 2 ]; then
 fi
 mnem=$1 dir=$2
 shift 2
-percent=${BUDGET_PERCENT:-140}
+percent=${BUDGET_PERCENT:-130}
 line=$(floor_line "$@")
 
 if ! command -v valgrind >/dev/null; then
