@@ -2,7 +2,8 @@
 # The instruction budget of one command line: the whole mnem process may
 # execute at most BUDGET_PERCENT percent of the instructions of its floor
 # program (see floor.sh), as callgrind counts them. Callgrind's count is
-# deterministic, so this is no timing test. The budget is 130 percent unless BUDGET_PERCENT says otherwise.
+# deterministic, so this is no timing test. The budget is 130 percent
+# unless BUDGET_PERCENT says otherwise.
 #
 #   bench/budget.sh MNEM DIR [ARG...]
 #
