@@ -86,13 +86,18 @@ void appendOptionsSection(TextBuilder& out, std::string_view heading,
   out.keepSince(start, trimRightSpace(out.since(start)));
 }
 
+bool hasVisibleChild(const CommandNode& command) {
+  return std::any_of(command.children.begin(), command.children.end(),
+                     [](const CommandNode* child) { return !child->hidden; });
+}
+
 // The visible children, listed with their short descriptions.
 void appendCommandsSection(TextBuilder& out, const CommandNode& command) {
+  if (!hasVisibleChild(command)) return;
   std::size_t width = 0;
   for (const CommandNode* child : command.children) {
     if (!child->hidden) width = std::max(width, child->name().size());
   }
-  if (width == 0) return;  // a visible command has a name
   out.put("\n\nAvailable Commands:");
   for (const CommandNode* child : command.children) {
     if (child->hidden) continue;
@@ -101,11 +106,6 @@ void appendCommandsSection(TextBuilder& out, const CommandNode& command) {
     out.fill(width - child->name().size() + 3, ' ');
     out.put(child->shortDescription);
   }
-}
-
-bool hasVisibleChild(const CommandNode& command) {
-  return std::any_of(command.children.begin(), command.children.end(),
-                     [](const CommandNode* child) { return !child->hidden; });
 }
 
 // The names of the ancestors and the command, joined by spaces.

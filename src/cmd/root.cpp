@@ -28,14 +28,6 @@ Room<cli::CommandNode> rootRoom;
 Room<std::string> vaultRoom;
 Room<std::string> dbRoom;
 
-}  // namespace
-
-cli::CommandNode& rootCmd = *new (rootRoom.bytes.data()) cli::CommandNode();
-std::string& vaultPath = *new (vaultRoom.bytes.data()) std::string();
-std::string& dbPath = *new (dbRoom.bytes.data()) std::string();
-
-namespace {
-
 // The value of an environment variable; unset and empty are alike.
 std::string_view lookup(const cli::Environment& env, const char* name) {
   const char* value = env(name);
@@ -43,6 +35,10 @@ std::string_view lookup(const cli::Environment& env, const char* name) {
 }
 
 }  // namespace
+
+cli::CommandNode& rootCmd = *new (rootRoom.bytes.data()) cli::CommandNode();
+std::string& vaultPath = *new (vaultRoom.bytes.data()) std::string();
+std::string& dbPath = *new (dbRoom.bytes.data()) std::string();
 
 void setUpRoot(cli::CommandNode& root, std::string& vault, std::string& db,
                const cli::Environment& env) {
