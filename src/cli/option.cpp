@@ -55,7 +55,7 @@ OptionSpec& OptionSet::addBool(bool* target, std::string_view longName, std::str
 }
 
 OptionSpec& OptionSet::add(OptionValue value, std::string_view longName, std::string_view shorthand,
-                           std::string_view usage, std::string defaultText) {
+                           std::string_view usage, std::string&& defaultText) {
   OptionSpec& added =
       owned_.emplace_front(value, longName, shorthand, usage, std::move(defaultText));
   addShared(added);

@@ -54,7 +54,7 @@ Status parseBool(std::string_view text, bool& out);
 // copied: they must outlive the option (string literals, as a rule).
 struct OptionSpec {
   OptionSpec(OptionValue typedValue, std::string_view name, std::string_view shortName,
-             std::string_view usage, std::string defaultValue)
+             std::string_view usage, std::string&& defaultValue)
       : longName(name),
         shorthand(shortName),
         usageText(usage),
@@ -118,7 +118,7 @@ class OptionSet {
 
  private:
   OptionSpec& add(OptionValue value, std::string_view longName, std::string_view shorthand,
-                  std::string_view usage, std::string defaultText);
+                  std::string_view usage, std::string&& defaultText);
 
   // A list keeps the records where they are, which `options_` and other
   // sets rely on, and costs one allocation per record.
