@@ -48,10 +48,12 @@ void setUpRoot(cli::CommandNode& root, std::string& vault, std::string& db,
 
   // Paths are joined as bytes: nothing is expanded, normalised or checked.
   const std::string_view homeDir = lookup(env, "HOME");
-  std::string defaultVault(lookup(env, "MNEM_VAULT"));
-  if (defaultVault.empty()) defaultVault = cli::concat({homeDir, "/orvel/note/001/笔记001"});
-
-  root.persistentOptions.addText(&vault, "vault", "", std::move(defaultVault), "知识库根目录");
+  const std::string_view vaultFromEnv = lookup(env, "MNEM_VAULT");
+  root.persistentOptions.addText(&vault, "vault", "",
+                                 vaultFromEnv.empty()
+                                     ? cli::concat({homeDir, "/orvel/note/001/笔记001"})
+                                     : std::string(vaultFromEnv),
+                                 "知识库根目录");
   root.persistentOptions.addText(&db, "db", "", cli::concat({homeDir, "/.cache/mnem-cli/mnem.db"}),
                                  "索引数据库路径");
 }
