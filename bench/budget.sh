@@ -2,8 +2,8 @@
 # The instruction budget of one command line: the whole mnem process may
 # execute at most BUDGET_PERCENT percent of the instructions of its floor
 # program (see floor.sh), as callgrind counts them. Callgrind's count is
-# deterministic, so this is no timing test. The budget is 130 percent
-# unless BUDGET_PERCENT says otherwise.
+# deterministic, so this is no timing test. The budget is floor.sh's
+# floor_instruction_budget unless BUDGET_PERCENT says otherwise.
 #
 #   bench/budget.sh MNEM DIR [ARG...]
 #
@@ -18,7 +18,7 @@ if [ $# -lt 2 ]; then
 fi
 mnem=$1 dir=$2
 shift 2
-percent=${BUDGET_PERCENT:-130}
+percent=${BUDGET_PERCENT:-$floor_instruction_budget}
 line=$(floor_line "$@")
 
 if ! command -v valgrind >/dev/null; then

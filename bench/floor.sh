@@ -1,11 +1,21 @@
 # Shared by bench/process.sh and bench/budget.sh; sourced, not run.
 #
 # The floor of a command line is the least a process can do to answer it: a
-# static C program that writes the bytes mnem writes, to the same streams in
-# the same order, and exits with mnem's status. Every run here has HOME=/home/u
-# as its whole environment.
+# C program that writes the bytes mnem writes, to the same streams in the
+# same order, and exits with mnem's status, built and linked as mnem is (a
+# hardened static PIE). Every run here has HOME=/home/u as its whole
+# environment.
 
 floor_env=(env -i HOME=/home/u)
+
+# The most instructions a run of mnem may execute, in percent of its floor's.
+# A guard against a real regression (iostreams, locale set-up, dynamic
+# linking), not a target to tune the code for.
+floor_instruction_budget=150
+
+floor_cflags=(-O2 -fPIE -fstack-protector-strong -fstack-clash-protection -fcf-protection
+  -D_FORTIFY_SOURCE=2 -ffunction-sections -fdata-sections -static-pie -Wl,-z,relro,-z,now
+  -Wl,--gc-sections)
 
 # The comma-separated byte values of a file, for a C array initialiser.
 floor_c_bytes() {
@@ -56,7 +66,7 @@ floor_build() {
     echo "  return $status;"
     echo '}'
   } >"$dir/floor.c"
-  gcc -O2 -static -o "$dir/floor" "$dir/floor.c"
+  gcc "${floor_cflags[@]}" -o "$dir/floor" "$dir/floor.c"
   # The floor must answer exactly as mnem did.
   local floor_status=0
   "${floor_env[@]}" "$dir/floor" "$@" >"$dir/floor.out" 2>"$dir/floor.err" || floor_status=$?

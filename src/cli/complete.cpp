@@ -1,8 +1,5 @@
 #include "cli/complete.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 
@@ -251,16 +248,16 @@ Status reportCompletionError(std::string_view text, Io& io) {
   line += text;
   line += '\n';
   const char* path = io.env("BASH_COMP_DEBUG_FILE");
-  const int fd = path != nullptr && *path != '\0' ? openForAppend(path) : -1;
-  if (fd >= 0) {
-    if (auto failed = writeAll(fd, line, path)) {
-      ::close(fd);
-      (void)io.err.write(concat({"Error: ", failed->message(), "\n"}));
-      return Error(failed->message(), Error::Kind::kReported);
+  if (path != nullptr && *path != '\0') {
+    AppendFile log(path);
+    if (log.isOpen()) {
+      if (auto failed = log.write(line)) {
+        (void)io.err.write(concat({"Error: ", failed->message(), "\n"}));
+        return Error(failed->message(), Error::Kind::kReported);
+      }
     }
   }
   (void)io.err.write(line);
-  if (fd >= 0) ::close(fd);
   return {};
 }
 

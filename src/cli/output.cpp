@@ -2,13 +2,30 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/select.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 
 namespace mnem::cli {
+namespace {
+
+// Waits until `fd` takes more bytes. poll() refuses to watch more
+// descriptors than the limit on open files, which may be 0; select() has no
+// such limit for the low descriptors.
+bool waitUntilWritable(int fd) {
+  pollfd wait{.fd = fd, .events = POLLOUT, .revents = 0};
+  if (::poll(&wait, 1, -1) >= 0 || errno == EINTR) return true;
+  if (errno != EINVAL || fd >= FD_SETSIZE) return false;
+  fd_set writable;
+  FD_ZERO(&writable);
+  FD_SET(fd, &writable);
+  return ::select(fd + 1, nullptr, &writable, nullptr, nullptr) >= 0 || errno == EINTR;
+}
+
+}  // namespace
 
 std::string describeErrno(int error) {
   const char* text = strerrordesc_np(error);
@@ -28,10 +45,7 @@ Status writeAll(int fd, std::string_view bytes, std::string_view path) {
     }
     const int error = written == 0 ? EIO : errno;
     if (error == EINTR) continue;
-    if (error == EAGAIN || error == EWOULDBLOCK) {
-      pollfd wait{.fd = fd, .events = POLLOUT, .revents = 0};
-      if (::poll(&wait, 1, -1) >= 0 || errno == EINTR) continue;
-    }
+    if ((error == EAGAIN || error == EWOULDBLOCK) && waitUntilWritable(fd)) continue;
     std::string message = "write ";
     message += path;
     message += ": ";
@@ -41,28 +55,60 @@ Status writeAll(int fd, std::string_view bytes, std::string_view path) {
   return {};
 }
 
-int openForAppend(const char* path) {
-  return ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
-}
-
 Status FdSink::write(std::string_view bytes) {
   return writeAll(fd_, bytes, path_);
 }
 
-void reopenClosedStandardStreams() {
-  // One poll tells which of the three descriptors are closed (POLLNVAL),
-  // where a check of each would take a system call of its own.
-  std::array<pollfd, 3> streams{};
-  for (int fd = 0; fd <= 2; ++fd) streams[static_cast<std::size_t>(fd)].fd = fd;
-  if (::poll(streams.data(), streams.size(), 0) < 0) return;
-  for (const pollfd& stream : streams) {
-    if ((stream.revents & POLLNVAL) == 0) continue;
+AppendFile::AppendFile(const char* path) : path_(path) {
+  // Without O_NONBLOCK, opening a FIFO waits for a reader: the run would
+  // hang. With it, a FIFO without a reader fails at once (ENXIO).
+  fd_ = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+  if (fd_ < 0 || fd_ > STDERR_FILENO) return;
+  // A standard stream is closed and could not be opened on /dev/null: the
+  // file must not receive what is meant for that stream.
+  const int moved = ::fcntl(fd_, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  ::close(fd_);
+  fd_ = moved;
+}
+
+AppendFile::~AppendFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Status AppendFile::write(std::string_view bytes) {
+  // The broken-pipe signal is held back for the write, and one that the
+  // write raised is taken off again, so that its default disposition stays
+  // in force for the standard streams.
+  sigset_t brokenPipe;
+  sigset_t previousMask;
+  sigemptyset(&brokenPipe);
+  sigaddset(&brokenPipe, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &brokenPipe, &previousMask);
+  sigset_t pending;
+  ::sigpending(&pending);
+  const bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
+  Status failed = writeAll(fd_, bytes, path_);
+  if (failed && !pendingBefore) {
+    const timespec now{};
+    while (::sigtimedwait(&brokenPipe, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+  return failed;
+}
+
+void prepareStandardStreams() {
+  // Each descriptor is probed on its own: one poll() over all three fails
+  // when the limit on open files is below 3.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
     const int opened = ::open("/dev/null", O_RDWR);
-    if (opened >= 0 && opened != stream.fd) {
-      ::dup2(opened, stream.fd);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
       ::close(opened);
     }
   }
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace mnem::cli

@@ -38,15 +38,40 @@ class FdSink final : public Sink {
 // waiting while a non-blocking descriptor is full.
 Status writeAll(int fd, std::string_view bytes, std::string_view path);
 
-// Opens `path` write-only for appending, creating it with mode 0644 (less
-// the umask) when missing; -1 when it cannot be opened.
-int openForAppend(const char* path);
+// A file that the program opens for appending, such as a debug log: never
+// one of the standard streams, never waited for, and never the end of the
+// process when its reader goes away.
+class AppendFile {
+ public:
+  // Opens `path` write-only for appending, creating it with mode 0644 (less
+  // the umask) when missing. It is skipped (`isOpen` false) when it cannot
+  // be opened, when it is a FIFO without a reader, and when it would take
+  // the place of a closed standard stream.
+  explicit AppendFile(const char* path);
+  AppendFile(const AppendFile&) = delete;
+  AppendFile& operator=(const AppendFile&) = delete;
+  AppendFile(AppendFile&&) = delete;
+  AppendFile& operator=(AppendFile&&) = delete;
+  ~AppendFile();
+
+  [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
+  // Like `writeAll`; a reader that went away is a failed write ("broken
+  // pipe"), where the signal's default disposition would end the process.
+  Status write(std::string_view bytes);
+
+ private:
+  int fd_;
+  std::string_view path_;
+};
 
 // The system's description of an errno value, beginning in lower case.
 std::string describeErrno(int error);
 
-// Opens each of the standard descriptors that is closed on /dev/null, so
-// that writes to it succeed and are discarded.
-void reopenClosedStandardStreams();
+// Makes the process's output dependable before anything is written: each
+// closed standard descriptor is opened on /dev/null, so that writes to it
+// are discarded and no file opened later takes its place; and a write past
+// the file-size limit fails ("file too large") instead of ending the process
+// by signal.
+void prepareStandardStreams();
 
 }  // namespace mnem::cli

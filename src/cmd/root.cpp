@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <array>
-#include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -15,30 +13,24 @@ namespace mnem::cmd {
 
 namespace {
 
-// Room for an object that is constructed in it and never destroyed: the
-// process ends right after the run, and tearing the tree down would be work
-// that nothing needs. (A static object would be destroyed at exit, and one
-// from the heap costs an allocation.)
-template <class T>
-struct Room {
-  alignas(T) std::array<std::byte, sizeof(T)> bytes;
-};
-
-Room<cli::CommandNode> rootRoom;
-Room<std::string> vaultRoom;
-Room<std::string> dbRoom;
-
 // The value of an environment variable; unset and empty are alike.
 std::string_view lookup(const cli::Environment& env, const char* name) {
   const char* value = env(name);
   return value != nullptr ? value : "";
 }
 
+// Called when an allocation fails: the run cannot go on, and says so.
+void reportOutOfMemory() {
+  static constexpr std::string_view kMessage = "Error: out of memory\n";
+  (void)cli::writeAll(STDERR_FILENO, kMessage, "/dev/stderr");
+  std::exit(1);
+}
+
 }  // namespace
 
-cli::CommandNode& rootCmd = *new (rootRoom.bytes.data()) cli::CommandNode();
-std::string& vaultPath = *new (vaultRoom.bytes.data()) std::string();
-std::string& dbPath = *new (dbRoom.bytes.data()) std::string();
+cli::CommandNode rootCmd;
+std::string vaultPath;
+std::string dbPath;
 
 void setUpRoot(cli::CommandNode& root, std::string& vault, std::string& db,
                const cli::Environment& env) {
@@ -59,7 +51,8 @@ void setUpRoot(cli::CommandNode& root, std::string& vault, std::string& db,
 }
 
 void init() {
-  cli::reopenClosedStandardStreams();
+  cli::prepareStandardStreams();
+  std::set_new_handler(reportOutOfMemory);
   setUpRoot(rootCmd, vaultPath, dbPath, [](const char* name) { return std::getenv(name); });
 }
 

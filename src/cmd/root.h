@@ -12,9 +12,9 @@ namespace mnem::cmd {
 
 // The root command and the variables of its global options; set up once by
 // `init` and used by `Execute`.
-extern cli::CommandNode& rootCmd;
-extern std::string& vaultPath;
-extern std::string& dbPath;
+extern cli::CommandNode rootCmd;
+extern std::string vaultPath;
+extern std::string dbPath;
 
 // Fills `root` with the root command's texts and registers the global
 // options, bound to `vault` and `db`, with defaults resolved from the
@@ -22,9 +22,9 @@ extern std::string& dbPath;
 void setUpRoot(cli::CommandNode& root, std::string& vault, std::string& db,
                const cli::Environment& env);
 
-// The start-up step: makes the standard streams usable and sets up
-// `rootCmd` from the process environment. Runs once, before any argument
-// is looked at.
+// The start-up step: makes the standard streams dependable, has a failed
+// allocation reported, and sets up `rootCmd` from the process environment.
+// Runs once, before any argument is looked at.
 void init();
 
 // Runs one command line on `root` and returns the exit status: after an
