@@ -6,13 +6,14 @@
 //     Runs A and B with the same arguments RUNS times each, alternating and
 //     swapping the order from pair to pair. Prints the median wall time of
 //     each in microseconds and the median of the per-pair ratios A/B.
-//   runner cputime RUNS args|complete COUNT PROGRAM
+//   runner cputime RUNS args|complete COUNT PROGRAM [ADDRESS_SPACE_KB]
 //     Runs PROGRAM RUNS times with COUNT generated words: a mix of
 //     positional words and options ("args"), or a completion request with
-//     COUNT typed words before the word "-" ("complete"). Prints the medians
-//     of the process time (user plus system), the wall time and the user
-//     time in milliseconds, of the page faults, and of the peak memory in
-//     kilobytes.
+//     COUNT typed words before the word "-" ("complete"), each run limited
+//     to ADDRESS_SPACE_KB of address space when that is given. Prints the
+//     medians of the process time (user plus system), the wall time and the
+//     user time in milliseconds, of the page faults, and of the peak memory
+//     in kilobytes. Fails when a run does not end with status 0.
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <sched.h>
@@ -27,12 +28,16 @@
 
 static char* child_env[] = {"HOME=/home/u", NULL};
 
+// The address-space limit of each child in bytes; 0 for none.
+static rlim_t address_space_limit = 0;
+
 struct outcome {
   double wall_us;
   double cpu_us;
   double user_us;
   double faults;
   double peak_kb;
+  int status;
 };
 
 static double now_us(void) {
@@ -53,7 +58,19 @@ static struct outcome run(char** argv) {
   }
   const double start = now_us();
   pid_t pid;
-  if (posix_spawn(&pid, argv[0], &actions, NULL, argv, child_env) != 0) {
+  if (address_space_limit > 0) {
+    // A limit needs a child of its own to set it in.
+    pid = fork();
+    if (pid == 0) {
+      const struct rlimit limit = {address_space_limit, address_space_limit};
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      if (setrlimit(RLIMIT_AS, &limit) == 0) execve(argv[0], argv, child_env);
+      _exit(127);
+    }
+  } else if (posix_spawn(&pid, argv[0], &actions, NULL, argv, child_env) != 0) {
     perror(argv[0]);
     exit(2);
   }
@@ -70,6 +87,7 @@ static struct outcome run(char** argv) {
       outcome.user_us + (double)usage.ru_stime.tv_sec * 1e6 + (double)usage.ru_stime.tv_usec;
   outcome.faults = (double)usage.ru_minflt;
   outcome.peak_kb = (double)usage.ru_maxrss;
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   if (!WIFEXITED(status)) {
     fprintf(stderr, "%s ended by signal %d\n", argv[0], WTERMSIG(status));
     exit(2);
@@ -179,6 +197,10 @@ static int cputime(int runs, const char* kind, int count, char* program) {
   run(argv);
   for (int i = 0; i < runs; ++i) {
     const struct outcome outcome = run(argv);
+    if (outcome.status != 0) {
+      fprintf(stderr, "runner: %s ended with status %d\n", program, outcome.status);
+      return 2;
+    }
     values[0][i] = outcome.cpu_us / 1e3;
     values[1][i] = outcome.wall_us / 1e3;
     values[2][i] = outcome.user_us / 1e3;
@@ -195,11 +217,12 @@ int main(int argc, char** argv) {
   if (argc >= 5 && strcmp(argv[1], "pairs") == 0) {
     return pairs(atoi(argv[2]), argv[3], argv[4], argc - 5, argv + 5);
   }
-  if (argc == 6 && strcmp(argv[1], "cputime") == 0) {
+  if ((argc == 6 || argc == 7) && strcmp(argv[1], "cputime") == 0) {
+    if (argc == 7) address_space_limit = (rlim_t)atol(argv[6]) * 1024;
     return cputime(atoi(argv[2]), argv[3], atoi(argv[4]), argv[5]);
   }
   fprintf(stderr,
           "usage: runner pairs RUNS A B [ARG...]\n"
-          "       runner cputime RUNS args|complete COUNT PROGRAM\n");
+          "       runner cputime RUNS args|complete COUNT PROGRAM [ADDRESS_SPACE_KB]\n");
   return 2;
 }

@@ -5,14 +5,20 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace mnem::testing {
@@ -29,7 +35,32 @@ struct Launch {
   bool ignoreSigpipe = false;
   bool stderrOnDevFull = false;
   int uid = -1;  // when set, the child switches to this user and the group of that number
+
+  // Limits set on the child (soft and hard), as `ulimit` sets them.
+  struct Limit {
+    int resource;  // RLIMIT_FSIZE, RLIMIT_NOFILE, RLIMIT_AS, ...
+    rlim_t value;
+  };
+  std::vector<Limit> limits{};
+  std::string stdoutFile{};  // when set, standard output is this file, truncated
+  std::string stderrFile{};  // likewise for standard error
+  // The write ends of the pipes are non-blocking, and are read only after
+  // this long, so that a large answer finds them full.
+  bool nonBlockingPipes = false;
+  int readDelayMs = 0;
+  // The child runs in a mount namespace of its own whose /dev is empty, so
+  // that /dev/null cannot be opened (root only; the child ends with status
+  // 125 when that cannot be arranged).
+  bool withoutDevNull = false;
+  // Called with the child's process id while it runs, before its output is
+  // read.
+  std::function<void(pid_t)> whileRunning{};
+  // Ends the child by SIGALRM after this long, so that a hang fails the test.
+  unsigned alarmSeconds = 60;
 };
+
+// Status of a child that could not be given an empty /dev.
+constexpr int kNoMountNamespace = 125;
 
 struct Finished {
   int exitStatus = -1;  // -1 when ended by a signal
@@ -122,6 +153,15 @@ inline Finished launch(const char* binary, const Launch& how) {
       ::dup2(full, 2);
       if (full != 2) ::close(full);
     }
+    if (!how.stdoutFile.empty()) {
+      ::dup2(::open(how.stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+    }
+    if (!how.stderrFile.empty()) {
+      ::dup2(::open(how.stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    }
+    if (how.nonBlockingPipes) {
+      for (int fd : {1, 2}) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
     if (how.closeStderr) ::close(2);
     if (how.closeStdin) ::close(0);
     for (int fd = 3; fd < 256; ++fd) {
@@ -132,6 +172,16 @@ inline Finished launch(const char* binary, const Launch& how) {
       ::dup2(fd, kWrapperLogFd);
       ::close(fd);
     }
+    if (how.withoutDevNull && (::unshare(CLONE_NEWNS) != 0 ||
+                               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                               ::mount("none", "/dev", "tmpfs", 0, nullptr) != 0)) {
+      ::_exit(kNoMountNamespace);
+    }
+    for (const Launch::Limit& limit : how.limits) {
+      const rlimit value{limit.value, limit.value};
+      if (::setrlimit(limit.resource, &value) != 0) ::_exit(126);
+    }
+    ::alarm(how.alarmSeconds);
     if (how.uid >= 0 &&
         (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(how.uid)) != 0 ||
          ::setuid(static_cast<uid_t>(how.uid)) != 0)) {
@@ -146,6 +196,8 @@ inline Finished launch(const char* binary, const Launch& how) {
   for (int* p : {outPipe, errPipe}) {
     if (p[1] >= 0) ::close(p[1]);
   }
+  if (how.whileRunning) how.whileRunning(pid);
+  if (how.readDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(how.readDelayMs));
   Finished finished;
   int fds[2] = {outPipe[0], errPipe[0]};
   std::string* texts[2] = {&finished.out, &finished.err};

@@ -1,0 +1,271 @@
+// The built program under the limits and odd files that users and shells
+// set up: a file-size limit, a limit on open files below 3, an address-space
+// limit, a debug log that is a FIFO, and no /dev/null. Whatever happens, a
+// failed write is reported as the write that failed, never as the end of
+// the process by signal, and a run never hangs.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "process.h"
+#include "temp_folder.h"
+
+namespace mnem {
+namespace {
+
+using testing::Finished;
+using testing::Launch;
+using testing::Stdout;
+
+const std::string kHelp = "mnem-cli: 知识库搜索与管理工具，支持知识图谱搜索\n\n";
+const std::string kUsage =
+    "Usage:\n\nFlags:\n"
+    "      --db string      索引数据库路径 (default \"/home/u/.cache/mnem-cli/mnem.db\")\n"
+    "  -h, --help           help for mnem\n"
+    "      --vault string   知识库根目录 (default \"/home/u/orvel/note/001/笔记001\")\n";
+const std::string kErrorLine = "[Debug] [Error] Subcommand 'mnem' does not support flag 'x'\n";
+const std::string kDefault = "Completion ended with directive: ShellCompDirectiveDefault\n";
+const std::vector<std::string> kRequestWithError = {"__complete", "-x="};
+
+Finished run(Launch how) {
+  return testing::launch(MNEM_BINARY, how);
+}
+
+std::string report(const std::string& message) {
+  return "Error: " + message + "\n" + kUsage + "\n" + message + "\n";
+}
+
+std::string readFile(const std::string& path) {
+  std::string text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  char buffer[4096];
+  for (ssize_t n = 0; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (fd >= 0) ::close(fd);
+  return text;
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(fd);
+}
+
+// Limits and namespaces apply to a wrapper such as valgrind as well, which
+// needs more than the program does; sanitizers reserve more address space
+// than any limit here allows.
+bool underWrapperOrSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return std::getenv("MNEM_TEST_WRAPPER") != nullptr;
+}
+
+class ResourceLimits : public testing::TempFolderTest {
+ protected:
+  void SetUp() override {
+    if (underWrapperOrSanitizer()) GTEST_SKIP() << "the limits would be the wrapper's";
+    TempFolderTest::SetUp();
+  }
+};
+
+TEST_F(ResourceLimits, WritesPastTheFileSizeLimitFail) {
+  constexpr rlim_t kLimit = 10;
+  const Launch::Limit fileSize{RLIMIT_FSIZE, kLimit};
+  const std::string file = dir_ + "/out";
+
+  // The help text: cut at the limit, the failure described, status 0.
+  Finished f = run({.args = {}, .env = {"HOME=/home/u"}, .limits = {fileSize}, .stdoutFile = file});
+  EXPECT_EQ(f.signal, 0);
+  EXPECT_EQ(f.err, "write /dev/stdout: file too large\n");
+  EXPECT_EQ(f.exitStatus, 0);
+  EXPECT_EQ(readFile(file), kHelp.substr(0, kLimit));
+
+  // The error report: its failed writes are not reported, status 1.
+  f = run(
+      {.args = {"--nosuch"}, .env = {"HOME=/home/u"}, .limits = {fileSize}, .stderrFile = file});
+  EXPECT_EQ(f.signal, 0);
+  EXPECT_EQ(f.exitStatus, 1);
+  EXPECT_EQ(readFile(file), report("unknown flag: --nosuch").substr(0, kLimit));
+
+  // A debug log already past the limit: the failed write ends the run.
+  const std::string log = dir_ + "/debug.log";
+  writeFile(log, std::string(2 * kLimit, '.'));
+  f = run({.args = kRequestWithError,
+           .env = {"HOME=/home/u", "BASH_COMP_DEBUG_FILE=" + log},
+           .limits = {fileSize}});
+  EXPECT_EQ(f.signal, 0);
+  EXPECT_EQ(f.out, "");
+  EXPECT_EQ(f.err, "Error: write " + log + ": file too large\n");
+  EXPECT_EQ(f.exitStatus, 1);
+}
+
+TEST_F(ResourceLimits, DebugLogThatIsAFifoWithoutAReaderIsSkipped) {
+  const std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  // Opening it for writing would wait for a reader; the alarm ends a hang.
+  const Finished f = run({.args = kRequestWithError,
+                          .env = {"HOME=/home/u", "BASH_COMP_DEBUG_FILE=" + fifo},
+                          .alarmSeconds = 10});
+  EXPECT_EQ(f.signal, 0);
+  EXPECT_EQ(f.out, ":0\n");
+  EXPECT_EQ(f.err, kErrorLine + kDefault);
+  EXPECT_EQ(f.exitStatus, 0);
+}
+
+// Whether the process `pid` has `path` open for writing. (Before it runs
+// the program, the child holds the descriptors of the test for a moment.)
+bool hasOpenForWriting(pid_t pid, const std::string& path) {
+  std::error_code error;
+  const std::string proc = "/proc/" + std::to_string(pid);
+  for (const auto& entry : std::filesystem::directory_iterator(proc + "/fd", error)) {
+    if (std::filesystem::read_symlink(entry.path(), error) != path) continue;
+    const std::string info = readFile(proc + "/fdinfo/" + entry.path().filename().string());
+    const std::size_t flags = info.find("flags:");
+    // The access mode is the last octal digit of the flags.
+    const std::size_t end = info.find('\n', flags);
+    if (flags != std::string::npos && end != std::string::npos && info[end - 1] == '1') return true;
+  }
+  return false;
+}
+
+TEST_F(ResourceLimits, DebugLogWhoseReaderGoesAwayIsAFailedWrite) {
+  const std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  // The FIFO is filled, so that the program's write waits; then its reader
+  // goes away.
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const int filler = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(filler, 0);
+  const std::string block(4096, '.');
+  while (::write(filler, block.data(), block.size()) > 0) {
+  }
+  ASSERT_EQ(errno, EAGAIN);
+  ::close(filler);
+
+  const Finished f = run({.args = kRequestWithError,
+                          .env = {"HOME=/home/u", "BASH_COMP_DEBUG_FILE=" + fifo},
+                          .whileRunning =
+                              [&](pid_t pid) {
+                                for (int i = 0; i < 10000 && !hasOpenForWriting(pid, fifo); ++i) {
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                }
+                                ::close(reader);
+                                reader = -1;
+                              },
+                          .alarmSeconds = 20});
+  if (reader >= 0) ::close(reader);
+  EXPECT_EQ(f.signal, 0);
+  EXPECT_EQ(f.out, "");
+  EXPECT_EQ(f.err, "Error: write " + fifo + ": broken pipe\n");
+  EXPECT_EQ(f.exitStatus, 1);
+}
+
+TEST_F(ResourceLimits, ClosedStreamsUnderALowLimitOnOpenFiles) {
+  const Launch::Limit twoFiles{RLIMIT_NOFILE, 2};
+  // Standard output closed: reopened on /dev/null, so the help text is
+  // written there without a word.
+  Finished f = run(
+      {.args = {}, .env = {"HOME=/home/u"}, .stdoutMode = Stdout::kClosed, .limits = {twoFiles}});
+  EXPECT_EQ(f.err, "");
+  EXPECT_EQ(f.exitStatus, 0);
+
+  // Standard input closed as well: both are reopened, which leaves no room
+  // under the limit for the debug log, which is skipped.
+  const std::string log = dir_ + "/debug.log";
+  f = run({.args = kRequestWithError,
+           .env = {"HOME=/home/u", "BASH_COMP_DEBUG_FILE=" + log},
+           .stdoutMode = Stdout::kClosed,
+           .closeStdin = true,
+           .limits = {twoFiles}});
+  EXPECT_EQ(f.err, kErrorLine + kDefault);
+  EXPECT_EQ(f.exitStatus, 0);
+  EXPECT_FALSE(std::filesystem::exists(log));
+}
+
+TEST_F(ResourceLimits, FullNonBlockingStreamIsWaitedOnUnderAnyLimitOnOpenFiles) {
+  // A report larger than a pipe holds.
+  const std::string name(100 * 1024, 'n');
+  const std::string expected = report("unknown flag: --" + name);
+  for (const rlim_t files : {rlim_t{0}, rlim_t{2}, rlim_t{1024}}) {
+    const Finished f = run({.args = {"--" + name},
+                            .env = {"HOME=/home/u"},
+                            .limits = {{RLIMIT_NOFILE, files}},
+                            .nonBlockingPipes = true,
+                            .readDelayMs = 100});
+    EXPECT_EQ(f.err.size(), expected.size()) << "limit " << files;
+    EXPECT_TRUE(f.err == expected) << "limit " << files;
+    EXPECT_EQ(f.exitStatus, 1) << "limit " << files;
+  }
+}
+
+TEST_F(ResourceLimits, DebugLogNeverTakesTheRoomOfAStandardStream) {
+  // Standard error is closed and cannot be reopened: without /dev/null the
+  // log would be opened as descriptor 2 and receive the line twice.
+  const std::string log = dir_ + "/debug.log";
+  const Finished f = run({.args = kRequestWithError,
+                          .env = {"HOME=/home/u", "BASH_COMP_DEBUG_FILE=" + log},
+                          .closeStderr = true,
+                          .withoutDevNull = true});
+  if (f.exitStatus == testing::kNoMountNamespace) GTEST_SKIP() << "no mount namespace here";
+  EXPECT_EQ(f.out, ":0\n");
+  EXPECT_EQ(f.exitStatus, 0);
+  EXPECT_EQ(readFile(log), kErrorLine);
+}
+
+// `count` words, `pieces` over and over.
+std::vector<std::string> repeatedWords(std::size_t count, const std::vector<std::string>& pieces) {
+  std::vector<std::string> words;
+  words.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) words.push_back(pieces[i % pieces.size()]);
+  return words;
+}
+
+TEST_F(ResourceLimits, HundredThousandWordsInEightMebibytesOfAddressSpace) {
+  const Launch::Limit eightMebibytes{RLIMIT_AS, rlim_t{8} << 20};
+  Finished f = run({.args = repeatedWords(100'000, {"--db", "d", "word", "--vault=v", "-h", "x"}),
+                    .env = {"HOME=/home/u"},
+                    .limits = {eightMebibytes}});
+  EXPECT_EQ(f.out, kHelp);
+  EXPECT_EQ(f.err, "");
+  EXPECT_EQ(f.exitStatus, 0);
+
+  std::vector<std::string> request = repeatedWords(100'000, {"--db", "d", "word", "--vault=v"});
+  request.insert(request.begin(), "__complete");
+  request.emplace_back("-");
+  f = run({.args = request, .env = {"HOME=/home/u"}, .limits = {eightMebibytes}});
+  EXPECT_EQ(f.out, "--help\thelp for mnem\n-h\thelp for mnem\n:4\n");
+  EXPECT_EQ(f.err, "Completion ended with directive: ShellCompDirectiveNoFileComp\n");
+  EXPECT_EQ(f.exitStatus, 0);
+}
+
+TEST_F(ResourceLimits, OutOfMemoryIsReported) {
+  // The arguments fit, but their list does not.
+  const Finished f = run({.args = std::vector<std::string>(100'000, "x"),
+                          .env = {"HOME=/home/u"},
+                          .limits = {{RLIMIT_AS, rlim_t{4} << 20}}});
+  EXPECT_EQ(f.signal, 0);
+  EXPECT_EQ(f.out, "");
+  EXPECT_EQ(f.err, "Error: out of memory\n");
+  EXPECT_EQ(f.exitStatus, 1);
+}
+
+}  // namespace
+}  // namespace mnem
