@@ -7,7 +7,8 @@
 #
 # Without MNEM: installs what is missing, builds the `bench` preset and
 # measures build/bench/mnem. PAIRS (default 1000) sets the number of paired
-# wall-time runs, RUNS (default 21) the runs of each long command line.
+# wall-time runs, RUNS (default 21) the runs of each long command line. The
+# runs of 100,000 words are limited to 8 MiB of address space.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/floor.sh
@@ -29,8 +30,19 @@ gcc -O2 -o "$work/runner" bench/runner.c
 
 # 1234567 -> 1,234,567
 thousands() { sed ':a; s/\B[0-9]\{3\}\>/,&/; ta' <<<"$1"; }
-# Whether a <= b, for decimal numbers.
-at_most() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }'; }
+# Whether a <= b, for decimal numbers; false when a is no number.
+at_most() { [[ $1 =~ ^[0-9.]+$ ]] && awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }'; }
+
+# process_time KIND COUNT PROGRAM [ADDRESS_SPACE_KB]: the median process time
+# in milliseconds; NaN when a run failed (out of memory, say).
+process_time() {
+  local times
+  if times=$("$work/runner" cputime "$runs" "$@"); then
+    echo "${times%% *}"
+  else
+    echo nan
+  fi
+}
 
 misses=()
 echo "| command line | instructions | floor | ratio to floor | median wall, µs (floor) | median wall ratio | peak memory, KB (floor) |"
@@ -53,27 +65,28 @@ for name in help unknown_flag complete; do
   printf '| `%s` | %s | %s | %s | %.0f (%.0f) | %.2f | %s (%s) |\n' "$line" "$(thousands "$count")" \
     "$(thousands "$floor_count")" "$ratio" "$wall" "$floor_wall" "$wall_ratio" \
     "$(thousands "$peak")" "$(thousands "$floor_peak")"
-  at_most "$ratio" 1.3 || misses+=("'$line': instructions ${ratio}x the floor (at most 1.3)")
-  at_most "$wall_ratio" 1.15 || misses+=("'$line': wall time ${wall_ratio}x the floor (at most 1.15)")
+  budget=$(awk -v p="$floor_instruction_budget" 'BEGIN { printf "%.2f", p / 100 }')
+  at_most "$ratio" "$budget" || misses+=("'$line': instructions ${ratio}x the floor (at most $budget)")
+  at_most "$wall_ratio" 1.05 || misses+=("'$line': wall time ${wall_ratio}x the floor (at most 1.05)")
   ((peak < 2048)) || misses+=("'$line': peak memory $peak KB (under 2048)")
 done
 
 echo
-echo "| command line | process time, 100,000 words | 200,000 words | doubling ratio | floor at 100,000 words |"
+echo "| command line | process time, 100,000 words in 8 MiB | 200,000 words | doubling ratio | floor at 100,000 words |"
 echo "|---|---:|---:|---:|---:|"
 for kind in args complete; do
   case $kind in
     args) line='mnem <N mixed arguments>' ;;
     complete) line='mnem __complete <N typed words> -' ;;
   esac
-  read -r time1 _ < <("$work/runner" cputime "$runs" "$kind" 100000 "$mnem")
-  read -r time2 _ < <("$work/runner" cputime "$runs" "$kind" 200000 "$mnem")
-  read -r floor_time _ < <("$work/runner" cputime "$runs" "$kind" 100000 "$work/help/floor")
+  time1=$(process_time "$kind" 100000 "$mnem" 8192)
+  time2=$(process_time "$kind" 200000 "$mnem")
+  floor_time=$(process_time "$kind" 100000 "$work/help/floor" 8192)
   doubling=$(awk -v a="$time1" -v b="$time2" 'BEGIN { printf "%.2f", b / a }')
   printf '| `%s` | %.1f ms | %.1f ms | %s | %.1f ms |\n' "$line" "$time1" "$time2" "$doubling" \
     "$floor_time"
   at_most "$time1" 20 || misses+=("'$line': ${time1} ms of process time at 100,000 words (under 20)")
-  at_most "$doubling" 2.4 || misses+=("'$line': doubling the words multiplies the time by $doubling")
+  at_most "$doubling" 2.2 || misses+=("'$line': doubling the words multiplies the time by $doubling (at most 2.2)")
 done
 
 echo
