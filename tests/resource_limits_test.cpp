@@ -77,15 +77,12 @@ bool underWrapperOrSanitizer() {
   return std::getenv("MNEM_TEST_WRAPPER") != nullptr;
 }
 
-class ResourceLimits : public testing::TempFolderTest {
- protected:
-  void SetUp() override {
-    if (underWrapperOrSanitizer()) GTEST_SKIP() << "the limits would be the wrapper's";
-    TempFolderTest::SetUp();
-  }
-};
+constexpr const char* kNotAlone = "the limits would apply to the wrapper or sanitizer as well";
+
+class ResourceLimits : public testing::TempFolderTest {};
 
 TEST_F(ResourceLimits, WritesPastTheFileSizeLimitFail) {
+  if (underWrapperOrSanitizer()) GTEST_SKIP() << kNotAlone;
   constexpr rlim_t kLimit = 10;
   const Launch::Limit fileSize{RLIMIT_FSIZE, kLimit};
   const std::string file = dir_ + "/out";
@@ -179,6 +176,7 @@ TEST_F(ResourceLimits, DebugLogWhoseReaderGoesAwayIsAFailedWrite) {
 }
 
 TEST_F(ResourceLimits, ClosedStreamsUnderALowLimitOnOpenFiles) {
+  if (underWrapperOrSanitizer()) GTEST_SKIP() << kNotAlone;
   const Launch::Limit twoFiles{RLIMIT_NOFILE, 2};
   // Standard output closed: reopened on /dev/null, so the help text is
   // written there without a word.
@@ -201,6 +199,7 @@ TEST_F(ResourceLimits, ClosedStreamsUnderALowLimitOnOpenFiles) {
 }
 
 TEST_F(ResourceLimits, FullNonBlockingStreamIsWaitedOnUnderAnyLimitOnOpenFiles) {
+  if (underWrapperOrSanitizer()) GTEST_SKIP() << kNotAlone;
   // A report larger than a pipe holds.
   const std::string name(100 * 1024, 'n');
   const std::string expected = report("unknown flag: --" + name);
@@ -217,6 +216,7 @@ TEST_F(ResourceLimits, FullNonBlockingStreamIsWaitedOnUnderAnyLimitOnOpenFiles) 
 }
 
 TEST_F(ResourceLimits, DebugLogNeverTakesTheRoomOfAStandardStream) {
+  if (underWrapperOrSanitizer()) GTEST_SKIP() << kNotAlone;
   // Standard error is closed and cannot be reopened: without /dev/null the
   // log would be opened as descriptor 2 and receive the line twice.
   const std::string log = dir_ + "/debug.log";
@@ -239,6 +239,7 @@ std::vector<std::string> repeatedWords(std::size_t count, const std::vector<std:
 }
 
 TEST_F(ResourceLimits, HundredThousandWordsInEightMebibytesOfAddressSpace) {
+  if (underWrapperOrSanitizer()) GTEST_SKIP() << kNotAlone;
   const Launch::Limit eightMebibytes{RLIMIT_AS, rlim_t{8} << 20};
   Finished f = run({.args = repeatedWords(100'000, {"--db", "d", "word", "--vault=v", "-h", "x"}),
                     .env = {"HOME=/home/u"},
@@ -257,6 +258,7 @@ TEST_F(ResourceLimits, HundredThousandWordsInEightMebibytesOfAddressSpace) {
 }
 
 TEST_F(ResourceLimits, OutOfMemoryIsReported) {
+  if (underWrapperOrSanitizer()) GTEST_SKIP() << kNotAlone;
   // The arguments fit, but their list does not.
   const Finished f = run({.args = std::vector<std::string>(100'000, "x"),
                           .env = {"HOME=/home/u"},
