@@ -20,7 +20,8 @@
 #   tty_expect WHAT WANT [SECONDS]
 #       tty_sync, then waits until the screen is WANT exactly; otherwise
 #       counts a failure (lib.sh's `failures`) and prints both screens.
-#   tty_screen           Prints the screen: trailing blanks of each line and
+#   tty_screen           Prints the screen, with $tty_cursor ("█") put before
+#                        the cell under the cursor; trailing blanks of lines and
 #                        empty lines at the end cut off.
 #   tty_stop             Ends the session (also done when the script exits).
 
@@ -28,6 +29,7 @@ tty_socket=$tmp/tmux.sock
 tty_sync_keys=(C-x C-y)
 tty_sync_title=tty-synced
 tty_width=100 tty_height=30
+tty_cursor=█
 
 # The shells' key bindings that answer tty_sync.
 tty_bash_rc="bind -x '\"\\C-x\\C-y\": printf \"\\e]2;%s\\a\" \"\$TTY_SYNC_TITLE\" >/dev/tty'"
@@ -76,7 +78,29 @@ tty_keys() {
 }
 
 tty_screen() {
-    tty capture-pane -t tty -p | sed -e 's/[[:space:]]*$//' | sed -e ':a' -e '/^\n*$/{$d;N;ba' -e '}'
+    local -a lines
+    local x y i c cells=0 line
+    mapfile -t lines < <(tty capture-pane -t tty -p)
+    read -r x y < <(tty display-message -t tty -p '#{cursor_x} #{cursor_y}')
+    # The cursor: $tty_cursor put before the cell it is on, counting characters
+    # of East Asian scripts as two cells.
+    line=${lines[y]-}
+    for ((i = 0; i < ${#line} && cells < x; i++)); do
+        printf -v c '%d' "'${line:i:1}"
+        if ((c >= 0x1100 && c <= 0x115F || c >= 0x2E80 && c <= 0xA4CF || c >= 0xAC00 && c <= 0xD7A3 ||
+            c >= 0xF900 && c <= 0xFAFF || c >= 0xFE30 && c <= 0xFE4F || c >= 0xFF00 && c <= 0xFF60 ||
+            c >= 0xFFE0 && c <= 0xFFE6 || c >= 0x20000 && c <= 0x3FFFD)); then
+            ((cells += 2))
+        else
+            ((cells += 1))
+        fi
+    done
+    while ((cells < x)); do
+        line+=' '
+        ((cells++, i++))
+    done
+    lines[y]=${line:0:i}$tty_cursor${line:i}
+    printf '%s\n' "${lines[@]}" | sed -e 's/[[:space:]]*$//' | sed -e ':a' -e '/^\n*$/{$d;N;ba' -e '}'
 }
 
 # The seconds to wait for, as a deadline in $SECONDS.
