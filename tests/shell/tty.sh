@@ -25,7 +25,10 @@
 #                        empty lines at the end cut off.
 #   tty_stop             Ends the session (also done when the script exits).
 
-tty_socket=$tmp/tmux.sock
+# Each terminal has a tmux server of its own, on a socket of its own: a server
+# being ended does not take the next one with it.
+tty_count=0
+tty_socket=$tmp/tmux.0
 tty_sync_keys=(C-x C-y)
 tty_sync_title=tty-synced
 tty_width=100 tty_height=30
@@ -57,6 +60,7 @@ tty_start() {
     [[ $have == *' LANG '* ]] || env+=(LANG=C.UTF-8)
     [[ $have == *' TTY_SYNC_TITLE '* ]] || env+=(TTY_SYNC_TITLE=$tty_sync_title)
     tty_stop
+    tty_socket=$tmp/tmux.$((++tty_count))
     tty -u new-session -d -s tty -x "$tty_width" -y "$tty_height" \
         env -i "${env[@]}" "$@" || return 1
     tty set-option -g status off
@@ -79,9 +83,9 @@ tty_keys() {
 
 tty_screen() {
     local -a lines
-    local x y i c cells=0 line
-    mapfile -t lines < <(tty capture-pane -t tty -p)
-    read -r x y < <(tty display-message -t tty -p '#{cursor_x} #{cursor_y}')
+    local x=0 y=0 i c cells=0 line
+    mapfile -t lines < <(tty capture-pane -t tty -p 2>/dev/null)
+    read -r x y < <(tty display-message -t tty -p '#{cursor_x} #{cursor_y}' 2>/dev/null)
     # The cursor: $tty_cursor put before the cell it is on, counting characters
     # of East Asian scripts as two cells.
     line=${lines[y]-}
@@ -115,7 +119,7 @@ tty_wait() {
         screen=$(tty_screen)
         # shellcheck disable=SC2053
         [[ $screen == $1 ]] && return 0
-        ((SECONDS < deadline)) || break
+        ((SECONDS < deadline)) && tty has-session 2>/dev/null || break
         sleep 0.05
     done
     printf 'screen, waiting for %s:\n%s\n' "$1" "$screen"
@@ -125,10 +129,10 @@ tty_wait() {
 tty_sync() {
     local deadline
     deadline=$(__tty_deadline "${1-}")
-    tty select-pane -t tty -T tty-waiting
-    tty send-keys -t tty -- "${tty_sync_keys[@]}"
-    until [[ $(tty display-message -t tty -p '#{pane_title}') == "$tty_sync_title" ]]; do
-        if ((SECONDS >= deadline)); then
+    tty select-pane -t tty -T tty-waiting 2>/dev/null
+    tty send-keys -t tty -- "${tty_sync_keys[@]}" 2>/dev/null
+    until [[ $(tty display-message -t tty -p '#{pane_title}' 2>/dev/null) == "$tty_sync_title" ]]; do
+        if ((SECONDS >= deadline)) || ! tty has-session 2>/dev/null; then
             printf 'the shell did not answer C-x C-y; screen:\n%s\n' "$(tty_screen)"
             return 1
         fi
@@ -147,7 +151,7 @@ tty_expect() {
     while :; do
         screen=$(tty_screen)
         [[ $screen == "$2" ]] && return 0
-        ((SECONDS < deadline)) || break
+        ((SECONDS < deadline)) && tty has-session 2>/dev/null || break
         sleep 0.05
     done
     printf 'FAIL: %s\n--- screen:\n%s\n--- wanted:\n%s\n---\n' "$1" "$screen" "$2"
