@@ -9,7 +9,21 @@ mkdir -p "$tmp/real" "$tmp/stub" "$tmp/home" "$tmp/files/sub dir/inner" "$tmp/fi
 ln -s "$(realpath "$1")" "$tmp/real/mnem"
 ln -s "$(realpath "$(dirname "${BASH_SOURCE[0]}")/stub-mnem")" "$tmp/stub/mnem"
 touch "$tmp/files/alpha.txt" "$tmp/files/beta.md" "$tmp/files/a:b2 x"
+# The system's commands, which may include an installed mnem: a PATH that
+# must find no mnem is $tmp/none, where nothing is.
 system_path=/usr/local/bin:/usr/bin:/bin
+mkdir -p "$tmp/none"
+export HOME=$tmp/home
+
+# install_scratch BUILD_DIR: installs the build into $tmp/prefix as a user
+# installs it (`cmake --install`), binary, scripts and man page.
+install_scratch() {
+    prefix=$tmp/prefix
+    if ! cmake --install "$1" --prefix "$prefix" >"$tmp/install.log" 2>&1; then
+        cat "$tmp/install.log"
+        exit 1
+    fi
+}
 
 failures=0
 

@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# bash as a person uses it: the script that `cmake --install` puts in a
+# scratch prefix, found there by bash-completion (XDG_DATA_DIRS names the
+# prefix, as it names /usr/local by default), keys typed into an interactive
+# bash in tmux (tty.sh) and the screen read back.
+# Usage: bash_tty_test.sh BUILD_DIR MNEM
+set -u
+here=$(dirname "$0")
+source "$here/lib.sh" "$2"
+source "$here/tty.sh"
+install_scratch "$1"
+
+work=$tmp/work
+mkdir -p "$work/a:b1" "$HOME/notes"
+touch "$work/alpha.txt" "$work/a:b2 x" "$work/plum.txt" "$work/k:#h.md" "$work/k:a\\b.md"
+
+# The start of every rc file; readline's settings are the test's own, with
+# menu-complete on C-x m (insert-completions is M-* already).
+printf '%s\n' '"\C-xm": menu-complete' >"$HOME/.inputrc"
+cat >"$tmp/start.bashrc" <<RC
+PS1='\$ '
+$tty_bash_rc
+RC
+# A user's shell as Debian's ~/.bashrc sets it up: bash-completion, which
+# loads the script on the first TAB after mnem.
+cat "$tmp/start.bashrc" - >"$tmp/user.bashrc" <<'RC'
+if ! shopt -oq posix; then
+  if [ -f /usr/share/bash-completion/bash_completion ]; then
+    . /usr/share/bash-completion/bash_completion
+  fi
+fi
+RC
+# With the README's line that loads the script at once, and aliases before
+# and after it.
+cat "$tmp/user.bashrc" - >"$tmp/aliases.bashrc" <<RC
+alias m='mnem --vault ~/notes'
+alias e='echo --vault'
+source $prefix/share/bash-completion/completions/mnem
+alias n='m --db x'
+RC
+# root's shell, where Debian enables no bash-completion, with the lines the
+# README gives for it.
+{
+    cat "$tmp/start.bashrc"
+    sed -n '/^# bash, where bash-completion is off/,/^```/p' "$here/../../README.md" | sed '1d;$d'
+} >"$tmp/root.bashrc"
+
+# see RC TYPED KEYS WANT: in a new bash reading RC, in $work, types TYPED,
+# presses KEYS (tmux's names, blank-separated) and expects the screen WANT.
+see() {
+    local -a keys
+    read -ra keys <<<"$3"
+    tty_start HOME="$HOME" INPUTRC="$HOME/.inputrc" PATH="$prefix/bin:$system_path" \
+        XDG_DATA_DIRS="$prefix/share" ${trace:+BASH_COMP_DEBUG_FILE=$trace} \
+        -- bash -c 'cd "$1" && exec bash --noprofile --rcfile "$2" -i' bash "$work" "$tmp/$1.bashrc"
+    tty_wait "\$ $tty_cursor" || return
+    tty_type "$2"
+    tty_keys "${keys[@]}"
+    tty_expect "$1: $2 $3" "$4"
+}
+trace=''
+
+# Options, listed with their descriptions; only words inserted.
+see user 'mnem --' 'Tab Tab' "\
+\$ mnem --
+--db     (索引数据库路径)  --help   (help for mnem)   --vault  (知识库根目录)
+\$ mnem --$tty_cursor"
+see user 'mnem -' 'Tab Tab' "\
+\$ mnem -
+--db     (索引数据库路径)  --vault  (知识库根目录)
+--help   (help for mnem)   -h       (help for mnem)
+\$ mnem -$tty_cursor"
+see user 'mnem --d' 'Tab' "\
+\$ mnem --db $tty_cursor"
+see user 'mnem --db x --' 'Tab' "\
+\$ mnem --db x --$tty_cursor"
+see user 'mnem --db x --' 'Tab Tab' "\
+\$ mnem --db x --
+--help   (help for mnem)  --vault  (知识库根目录)
+\$ mnem --db x --$tty_cursor"
+see user 'mnem --' 'C-x m' "\
+\$ mnem --db $tty_cursor"
+see user 'mnem --' 'C-x m C-x m' "\
+\$ mnem --help $tty_cursor"
+see user 'mnem --' 'M-*' "\
+\$ mnem --db --help --vault $tty_cursor"
+see user 'mnem --help ' 'Tab Tab' "\
+\$ mnem --help $tty_cursor"
+
+# File names, listed as readline lists them and inserted quoted.
+see user 'mnem --vault k:' 'Tab Tab' "\
+\$ mnem --vault k:
+#h.md   a\\b.md
+\$ mnem --vault k:$tty_cursor"
+see user 'mnem --vault k:a' 'Tab' "\
+\$ mnem --vault k:a\\\\b.md $tty_cursor"
+see user 'mnem --vault=a:b' 'Tab Tab' "\
+\$ mnem --vault=a:b
+b1/   b2 x
+\$ mnem --vault=a:b$tty_cursor"
+see user 'mnem --vault=a:b2' 'Tab' "\
+\$ mnem --vault=a:b2\\ x $tty_cursor"
+see user 'mnem --vault=al' 'Tab' "\
+\$ mnem --vault=alpha.txt $tty_cursor"
+see user 'mnem --vault ' 'Tab Tab' "\
+\$ mnem --vault
+a:b1/      a:b2 x     alpha.txt  k:#h.md    k:a\\b.md   plum.txt
+\$ mnem --vault $tty_cursor"
+
+# Redirections, whose targets are file names for any command.
+see user 'mnem 2>/dev/nu' 'Tab' "\
+\$ mnem 2>/dev/null $tty_cursor"
+see user 'mnem --vault x >pl' 'Tab' "\
+\$ mnem --vault x >plum.txt $tty_cursor"
+see user 'mnem --vault x > pl' 'Tab' "\
+\$ mnem --vault x > plum.txt $tty_cursor"
+see user 'mnem >x --d' 'Tab' "\
+\$ mnem >x --db $tty_cursor"
+
+# Aliases of mnem complete as mnem with the words they carry, defined before
+# or after the script; other aliases are left alone.
+see aliases 'm --' 'Tab Tab' "\
+\$ m --
+--db    (索引数据库路径)  --help  (help for mnem)
+\$ m --$tty_cursor"
+see aliases 'n --' 'Tab Tab' "\
+\$ n --help $tty_cursor"
+see aliases 'mnem --' 'Tab Tab' "\
+\$ mnem --
+--db     (索引数据库路径)  --help   (help for mnem)   --vault  (知识库根目录)
+\$ mnem --$tty_cursor"
+see aliases 'e --' 'Tab Tab' "\
+\$ e --$tty_cursor"
+
+# root's shell, with the README's lines.
+see root 'mnem --d' 'Tab' "\
+\$ mnem --db $tty_cursor"
+
+# The trace: what the script sent and got, around mnem's own lines.
+trace=$tmp/trace
+see user 'mnem --db "it'"'"'s" --v' 'Tab' "\
+\$ mnem --db \"it's\" --vault $tty_cursor"
+see user 'mnem --nosuch --v' 'Tab' "\
+\$ mnem --nosuch --v$tty_cursor"
+check 'trace' "$(<"$trace")" "\
+[mnem.bash] sent: __complete '--db' 'it'\\''s' '--v'
+[mnem.bash] got: :4 --vault
+[mnem.bash] sent: __complete '--nosuch' '--v'
+[Debug] [Error] Error while parsing flags from args [--nosuch]: unknown flag: --nosuch
+[mnem.bash] got: :0"
+
+finish
