@@ -7,10 +7,8 @@
 set -u
 here=$(dirname "$0")
 source "$here/lib.sh" "$2"
-source "$here/tty.sh"
-install_scratch "$1"
+tty_setup "$1"
 
-work=$tmp/work
 mkdir -p "$work/a:b1" "$HOME/notes"
 touch "$work/alpha.txt" "$work/a:b2 x" "$work/plum.txt" "$work/k:#h.md" "$work/k:a\\b.md"
 
@@ -44,19 +42,13 @@ RC
     cat "$tmp/start.bashrc"
     sed -n '/^# bash, where bash-completion is off/,/^```/p' "$here/../../README.md" | sed '1d;$d'
 } >"$tmp/root.bashrc"
+cd "$work" || exit 1
 
-# see RC TYPED KEYS WANT: in a new bash reading RC, in $work, types TYPED,
-# presses KEYS (tmux's names, blank-separated) and expects the screen WANT.
-see() {
-    local -a keys
-    read -ra keys <<<"$3"
+# start_shell RC: a bash reading the rc file RC as its ~/.bashrc.
+start_shell() {
     tty_start HOME="$HOME" INPUTRC="$HOME/.inputrc" PATH="$prefix/bin:$system_path" \
         XDG_DATA_DIRS="$prefix/share" ${trace:+BASH_COMP_DEBUG_FILE=$trace} \
-        -- bash -c 'cd "$1" && exec bash --noprofile --rcfile "$2" -i' bash "$work" "$tmp/$1.bashrc"
-    tty_wait "\$ $tty_cursor" || return
-    tty_type "$2"
-    tty_keys "${keys[@]}"
-    tty_expect "$1: $2 $3" "$4"
+        -- bash --noprofile --rcfile "$tmp/$1.bashrc" -i
 }
 trace=''
 

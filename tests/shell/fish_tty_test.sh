@@ -8,10 +8,8 @@
 set -u
 here=$(dirname "$0")
 source "$here/lib.sh" "$2"
-source "$here/tty.sh"
-install_scratch "$1"
+tty_setup "$1"
 
-work=$tmp/work
 mkdir -p "$work/a:b1" "$HOME/notes" "$HOME/Nodes" "$HOME/Music" "$HOME/.config/fish"
 touch "$work/alpha.txt" "$work/a:b2 x" "$work/-dash.md" "$work/-l"
 # As fish_update_completions writes them from the man page; the folder being
@@ -37,21 +35,15 @@ FISH
 config '' >"$tmp/vendor.fish"
 config "$prefix/share/fish/vendor_completions.d/mnem.fish" >"$tmp/installed.fish"
 config "$3/mnem.fish" >"$tmp/checkout.fish"
+cd "$work" || exit 1
 
-# see SETUP TYPED KEYS WANT: in a new fish with the set-up SETUP, in $work,
-# types TYPED, presses KEYS (tmux's names, blank-separated) and expects the
-# screen WANT.
-see() {
-    local -a keys env=(HOME="$HOME" PATH="$prefix/bin:$system_path")
-    read -ra keys <<<"$3"
+# start_shell SETUP: a fish with the config.fish of SETUP.
+start_shell() {
+    local -a env=(HOME="$HOME" PATH="$prefix/bin:$system_path")
     cp "$tmp/$1.fish" "$HOME/.config/fish/config.fish"
     [[ $1 == vendor ]] && env+=(XDG_DATA_DIRS="$prefix/share")
     [[ -n $trace ]] && env+=(BASH_COMP_DEBUG_FILE="$trace")
-    tty_start "${env[@]}" -- bash -c 'cd "$1" && exec fish -i' bash "$work"
-    tty_wait "\$ $tty_cursor" || return
-    tty_type "$2"
-    tty_keys "${keys[@]}"
-    tty_expect "$1: $2 $3" "$4"
+    tty_start "${env[@]}" -- fish -i
 }
 trace=''
 

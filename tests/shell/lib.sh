@@ -15,14 +15,34 @@ system_path=/usr/local/bin:/usr/bin:/bin
 mkdir -p "$tmp/none"
 export HOME=$tmp/home
 
-# install_scratch BUILD_DIR: installs the build into $tmp/prefix as a user
-# installs it (`cmake --install`), binary, scripts and man page.
-install_scratch() {
-    prefix=$tmp/prefix
+# tty_setup BUILD_DIR: for the tests that type into interactive shells:
+# tty.sh, the build installed into $tmp/prefix as a user installs it
+# (`cmake --install`), and $work, a folder for the fixtures.
+tty_setup() {
+    source "$(dirname "${BASH_SOURCE[0]}")/tty.sh"
+    prefix=$tmp/prefix work=$tmp/work
+    mkdir -p "$work"
     if ! cmake --install "$1" --prefix "$prefix" >"$tmp/install.log" 2>&1; then
         cat "$tmp/install.log"
         exit 1
     fi
+}
+
+# see SETUP TYPED KEYS WANT: in a new shell that the test's `start_shell
+# SETUP` starts in $work with the prompt "$ ", types TYPED, presses KEYS
+# (tmux's names, blank-separated) and expects the screen WANT.
+see() {
+    local -a keys
+    read -ra keys <<<"$3"
+    start_shell "$1"
+    if ! tty_wait "\$ $tty_cursor" 30; then
+        printf 'FAIL: %s: no prompt\n' "$1"
+        ((failures++))
+        return 0
+    fi
+    tty_type "$2"
+    tty_keys "${keys[@]}"
+    tty_expect "$1: $2 $3" "$4"
 }
 
 failures=0

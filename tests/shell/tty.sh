@@ -4,7 +4,7 @@
 #
 #   tty_start NAME=VALUE... -- COMMAND...
 #       Starts COMMAND (e.g. bash -i) in a new 100x30 terminal, replacing the
-#       one before, with exactly the environment given (TERM, a UTF-8 LANG
+#       one before, in the current folder, with exactly the environment given (TERM, a UTF-8 LANG
 #       and TTY_SYNC_TITLE are added unless given). Point HOME, PATH and the
 #       rc files at the test's own.
 #   tty_type TEXT        Types TEXT as it is (tabs and newlines included).
@@ -61,7 +61,7 @@ tty_start() {
     [[ $have == *' TTY_SYNC_TITLE '* ]] || env+=(TTY_SYNC_TITLE=$tty_sync_title)
     tty_stop
     tty_socket=$tmp/tmux.$((++tty_count))
-    tty -u new-session -d -s tty -x "$tty_width" -y "$tty_height" \
+    tty -u new-session -d -s tty -x "$tty_width" -y "$tty_height" -c "$PWD" \
         env -i "${env[@]}" "$@" || return 1
     tty set-option -g status off
     tty set-option -g remain-on-exit on

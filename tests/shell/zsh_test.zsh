@@ -70,9 +70,9 @@ complete_typed() {
   local line
   listed='' buffer='' out=''
   # $tmp/none, where nothing is, is the whole PATH of a case that finds no mnem.
-  local path=$1
-  [[ $1 == $tmp/none ]] || path+=:/usr/bin:/bin
-  zpty -w z "export PATH=${(q)path} STUB_ARGS=${(q)STUB_ARGS-} STUB_ANSWER=${(q)STUB_ANSWER-} STUB_STATUS=${(q)STUB_STATUS-}"
+  local search=$1
+  [[ $1 == $tmp/none ]] || search+=:/usr/bin:/bin
+  zpty -w z "export PATH=${(q)search} STUB_ARGS=${(q)STUB_ARGS-} STUB_ANSWER=${(q)STUB_ANSWER-} STUB_STATUS=${(q)STUB_STATUS-}"
   read_until '*<zsh>*' || check "$2: setting up" "$out" '*<zsh>*'
   out=''
   zpty -w -n z "$2"$'\t\C-x\C-b'
