@@ -50,7 +50,6 @@ start_shell() {
         XDG_DATA_DIRS="$prefix/share" ${trace:+BASH_COMP_DEBUG_FILE=$trace} \
         -- bash --noprofile --rcfile "$tmp/$1.bashrc" -i
 }
-trace=''
 
 # Options, listed with their descriptions; only words inserted.
 see user 'mnem --' 'Tab Tab' "\
@@ -129,14 +128,11 @@ see root 'mnem --d' 'Tab' "\
 \$ mnem --db $tty_cursor"
 
 # The trace: what the script sent and got, around mnem's own lines.
+see_trace user bash
 trace=$tmp/trace
-see user 'mnem --db "it'"'"'s" --v' 'Tab' "\
-\$ mnem --db \"it's\" --vault $tty_cursor"
 see user 'mnem --nosuch --v' 'Tab' "\
 \$ mnem --nosuch --v$tty_cursor"
-check 'trace' "$(<"$trace")" "\
-[mnem.bash] sent: __complete '--db' 'it'\\''s' '--v'
-[mnem.bash] got: :4 --vault
+check 'trace around mnem'"'"'s own lines' "$(<"$trace")" "\
 [mnem.bash] sent: __complete '--nosuch' '--v'
 [Debug] [Error] Error while parsing flags from args [--nosuch]: unknown flag: --nosuch
 [mnem.bash] got: :0"

@@ -45,7 +45,6 @@ start_shell() {
     [[ -n $trace ]] && env+=(BASH_COMP_DEBUG_FILE="$trace")
     tty_start "${env[@]}" -- fish -i
 }
-trace=''
 
 # The script's options and descriptions, in every set-up.
 for setup in vendor installed checkout; do
@@ -88,12 +87,6 @@ see installed 'mnem --vault ~/NO' 'Tab' "\
 \$ mnem --vault ~/NO$tty_cursor
 ~/Nodes/  ~/notes/"
 
-# The trace: what the script sent and got.
-trace=$tmp/trace
-see installed 'mnem --db "it'"'"'s" --v' 'Tab' "\
-\$ mnem --db \"it's\" --vault $tty_cursor"
-check 'trace' "$(<"$trace")" "\
-[mnem.fish] sent: __complete '--db' 'it'\\''s' '--v'
-[mnem.fish] got: :4 --vault"
+see_trace installed fish
 
 finish

@@ -63,3 +63,17 @@ finish() {
     fi
     echo "all passed"
 }
+
+# see_trace SETUP SHELL: with BASH_COMP_DEBUG_FILE set (start_shell passes
+# $trace on), completes an option and checks the lines the script for SHELL
+# (bash, zsh, fish) added to the file: what it sent and what it got.
+trace=''
+see_trace() {
+    trace=$tmp/trace.$2
+    see "$1" 'mnem --db "it'"'"'s" --v' Tab "\$ mnem --db \"it's\" --vault $tty_cursor"
+    check "$2: the trace" "$(<"$trace")" "\
+[mnem.$2] sent: __complete '--db' 'it'\\''s' '--v'
+[mnem.$2] got: :4 --vault"
+    trace=''
+}
+

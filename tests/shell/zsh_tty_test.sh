@@ -25,7 +25,6 @@ start_shell() {
     tty_start HOME="$HOME" ZDOTDIR="$HOME" PATH="$prefix/bin:$system_path" \
         ${trace:+BASH_COMP_DEBUG_FILE=$trace} -- zsh -i
 }
-trace=''
 
 see zsh 'mnem --' 'Tab' "\
 \$ mnem --$tty_cursor
@@ -43,12 +42,6 @@ see zsh 'mnem --vault=a:b' 'Tab' "\
 \$ mnem --vault=a:b$tty_cursor
 a:b1/    a:b2\\ x"
 
-# The trace: what the script sent and got.
-trace=$tmp/trace
-see zsh 'mnem --db "it'"'"'s" --v' 'Tab' "\
-\$ mnem --db \"it's\" --vault $tty_cursor"
-check 'trace' "$(<"$trace")" "\
-[mnem.zsh] sent: __complete '--db' 'it'\\''s' '--v'
-[mnem.zsh] got: :4 --vault"
+see_trace zsh zsh
 
 finish
