@@ -221,7 +221,7 @@ __mnem_alias_words() {
     local -a words
     local brk quoted redir
     expansion=()
-    while [[ -n ${BASH_ALIASES[$name]+set} && $seen != *" $name "* ]]; do
+    while [[ -n $name && -n ${BASH_ALIASES[$name]+set} && $seen != *" $name "* ]]; do
         seen+="$name "
         __mnem_split_line "${BASH_ALIASES[$name]} "
         unset 'words[${#words[@]}-1]'
