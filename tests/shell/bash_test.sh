@@ -92,6 +92,17 @@ expect 'mnem 2>al'              ''                            ''
 expect 'mnem --help > al'       ''                            ''
 expect 'mnem >a:b'              '[b1/][b2 x]'                 '-o filenames'
 
+# Descriptions only when readline lists the words (COMP_TYPE "?", "!", "@"),
+# and there are two or more.
+for COMP_TYPE in 63 33 64; do
+    expect 'mnem --'            '[--db     (索引数据库路径)][--help   (help for mnem)][--vault  (知识库根目录)]' ''
+    expect 'mnem --v'           '[--vault]'                   ''
+done
+for COMP_TYPE in 9 37 42; do
+    expect 'mnem --'            '[--db][--help][--vault]'     ''
+done
+unset COMP_TYPE
+
 complete_line 'mnem --d --vault x' 8
 check 'cursor inside the line' "$reply" '[--db]'
 

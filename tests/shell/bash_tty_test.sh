@@ -12,6 +12,10 @@ tty_setup "$1"
 mkdir -p "$work/a:b1" "$HOME/notes"
 touch "$work/alpha.txt" "$work/a:b2 x" "$work/plum.txt" "$work/k:#h.md" "$work/k:a\\b.md"
 
+# Another command's completion, which bash-completion loads on its first TAB.
+mkdir -p "$tmp/share/bash-completion/completions"
+echo 'complete -W "alpha beta" zork' >"$tmp/share/bash-completion/completions/zork"
+
 # The start of every rc file; readline's settings are the test's own, with
 # menu-complete on C-x m (insert-completions is M-* already).
 printf '%s\n' '"\C-xm": menu-complete' >"$HOME/.inputrc"
@@ -36,6 +40,9 @@ alias e='echo --vault'
 source $prefix/share/bash-completion/completions/mnem
 alias n='m --db x'
 RC
+# With show-all-if-ambiguous, one TAB lists.
+cp "$tmp/user.bashrc" "$tmp/ambiguous.bashrc"
+echo 'bind "set show-all-if-ambiguous on"' >>"$tmp/ambiguous.bashrc"
 # root's shell, where Debian enables no bash-completion, with the lines the
 # README gives for it.
 {
@@ -47,7 +54,7 @@ cd "$work" || exit 1
 # start_shell RC: a bash reading the rc file RC as its ~/.bashrc.
 start_shell() {
     tty_start HOME="$HOME" INPUTRC="$HOME/.inputrc" PATH="$prefix/bin:$system_path" \
-        XDG_DATA_DIRS="$prefix/share" ${trace:+BASH_COMP_DEBUG_FILE=$trace} \
+        XDG_DATA_DIRS="$prefix/share:$tmp/share" ${trace:+BASH_COMP_DEBUG_FILE=$trace} \
         -- bash --noprofile --rcfile "$tmp/$1.bashrc" -i
 }
 
@@ -75,6 +82,12 @@ see user 'mnem --' 'C-x m C-x m' "\
 \$ mnem --help $tty_cursor"
 see user 'mnem --' 'M-*' "\
 \$ mnem --db --help --vault $tty_cursor"
+see ambiguous 'mnem --' 'Tab' "\
+\$ mnem --
+--db     (索引数据库路径)  --help   (help for mnem)   --vault  (知识库根目录)
+\$ mnem --$tty_cursor"
+see ambiguous 'mnem --h' 'Tab' "\
+\$ mnem --help $tty_cursor"
 see user 'mnem --help ' 'Tab Tab' "\
 \$ mnem --help $tty_cursor"
 
@@ -103,6 +116,8 @@ see user 'mnem 2>/dev/nu' 'Tab' "\
 \$ mnem 2>/dev/null $tty_cursor"
 see user 'mnem --vault x >pl' 'Tab' "\
 \$ mnem --vault x >plum.txt $tty_cursor"
+see user "mnem --vault x >$work/pl" 'Tab' "\
+\$ mnem --vault x >$work/plum.txt $tty_cursor"
 see user 'mnem --vault x > pl' 'Tab' "\
 \$ mnem --vault x > plum.txt $tty_cursor"
 see user 'mnem >x --d' 'Tab' "\
@@ -122,6 +137,8 @@ see aliases 'mnem --' 'Tab Tab' "\
 \$ mnem --$tty_cursor"
 see aliases 'e --' 'Tab Tab' "\
 \$ e --$tty_cursor"
+see aliases 'zork al' 'Tab' "\
+\$ zork alpha $tty_cursor"
 
 # root's shell, with the README's lines.
 see root 'mnem --d' 'Tab' "\
