@@ -251,6 +251,11 @@ __mnem_complete() {
     else
         if __mnem_alias_words "${words[0]}"; then
             words=("${expansion[@]}" "${words[@]:1}")
+        elif [[ -n ${words[0]} && -n ${BASH_ALIASES[${words[0]}]+set} ]]; then
+            # Registered as an alias of mnem, now one of another command:
+            # bash is to ask again, without this completion.
+            complete -r -- "${words[0]}"
+            return 124
         fi
         # The value of an --option=value word is completed on its own.
         if [[ $cur == -*=* ]]; then

@@ -35,10 +35,10 @@ RC
 # With the README's line that loads the script at once, and aliases before
 # and after it.
 cat "$tmp/user.bashrc" - >"$tmp/aliases.bashrc" <<RC
-alias m='mnem --vault ~/notes'
+alias m='mnem --vault ~/notes' r=mnem
 alias e='echo --vault'
 source $prefix/share/bash-completion/completions/mnem
-alias n='m --db x'
+alias n='m --db x' r=zork
 RC
 # With show-all-if-ambiguous, one TAB lists.
 cp "$tmp/user.bashrc" "$tmp/ambiguous.bashrc"
@@ -124,7 +124,8 @@ see user 'mnem >x --d' 'Tab' "\
 \$ mnem >x --db $tty_cursor"
 
 # Aliases of mnem complete as mnem with the words they carry, defined before
-# or after the script; other aliases are left alone.
+# or after the script; other aliases are left alone, also one that named mnem
+# when the script was loaded (r).
 see aliases 'm --' 'Tab Tab' "\
 \$ m --
 --db    (索引数据库路径)  --help  (help for mnem)
@@ -139,6 +140,8 @@ see aliases 'e --' 'Tab Tab' "\
 \$ e --$tty_cursor"
 see aliases 'zork al' 'Tab' "\
 \$ zork alpha $tty_cursor"
+see aliases 'r al' 'Tab' "\
+\$ r alpha.txt $tty_cursor"
 
 # root's shell, with the README's lines.
 see root 'mnem --d' 'Tab' "\
