@@ -44,8 +44,14 @@ tty_fish_rc='bind \cx\cy "printf \"\e]2;%s\a\" \$TTY_SYNC_TITLE >/dev/tty"
 function fish_title; end
 set -g fish_autosuggestion_enabled 0'
 
+# The server's settings, there before the shell starts: no status line (the
+# shell has the whole terminal from its first line on), and a terminal kept
+# on the screen when its shell has ended.
+tty_conf=$tmp/tmux.conf
+printf '%s\n' 'set -g status off' 'set -g remain-on-exit on' >"$tty_conf"
+
 tty() {
-    tmux -S "$tty_socket" -f /dev/null "$@"
+    tmux -S "$tty_socket" -f "$tty_conf" "$@"
 }
 
 tty_start() {
@@ -58,14 +64,11 @@ tty_start() {
     local have=" ${env[*]%%=*} "
     [[ $have == *' TERM '* ]] || env+=(TERM=screen)
     [[ $have == *' LANG '* ]] || env+=(LANG=C.UTF-8)
-    [[ $have == *' TTY_SYNC_TITLE '* ]] || env+=(TTY_SYNC_TITLE=$tty_sync_title)
+    [[ $have == *' TTY_SYNC_TITLE '* ]] || env+=("TTY_SYNC_TITLE=$tty_sync_title")
     tty_stop
     tty_socket=$tmp/tmux.$((++tty_count))
     tty -u new-session -d -s tty -x "$tty_width" -y "$tty_height" -c "$PWD" \
-        env -i "${env[@]}" "$@" || return 1
-    tty set-option -g status off
-    tty set-option -g remain-on-exit on
-    tty set-option -g history-limit 0
+        env -i "${env[@]}" "$@"
 }
 
 tty_stop() {
