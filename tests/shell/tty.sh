@@ -24,6 +24,9 @@
 #                        the cell under the cursor; trailing blanks of lines and
 #                        empty lines at the end cut off.
 #   tty_stop             Ends the session (also done when the script exits).
+#
+# lib.sh builds on this: tty_setup installs the build into a scratch prefix,
+# and `see` runs one case (a new shell, keys, the screen expected).
 
 # Each terminal has a tmux server of its own, on a socket of its own: a server
 # being ended does not take the next one with it.
