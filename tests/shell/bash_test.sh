@@ -153,6 +153,9 @@ answer 'sub dir\n:16\n'         'mnem x '         '[inner/]'         '-o filenam
 answer '--a\n:4\n'              'mnem --'         '[--a]'            ''
 STUB_STATUS=1 answer '--a\n:4\n' 'mnem --'        ''                 '+o default'
 answer 'no directive line\n'    'mnem --'         ''                 '+o default'
+BASH_COMP_DEBUG_FILE=$tmp/trace answer 'no directive line\n' 'mnem -- x' '' '+o default'
+check 'trace of no answer' "$(<"$tmp/trace")" "[mnem.bash] sent: __complete '--' 'x'
+[mnem.bash] got: no answer"
 PATH=$tmp/none
 expect 'mnem --'                ''                                   '+o default'
 

@@ -76,6 +76,9 @@ answer 'sub dir\n:16\n'                   'mnem x '  '[inner/ -- Directory]'
 # A missing or failing mnem: nothing offered, nothing said.
 STUB_STATUS=1 answer '--a\n:4\n'          'mnem --'  ''
 answer 'no directive line\n'              'mnem --'  ''
+BASH_COMP_DEBUG_FILE=$tmp/trace answer 'no directive line\n' 'mnem -- x' ''
+check 'trace of no answer' "$(<"$tmp/trace")" "[mnem.fish] sent: __complete '--' 'x'
+[mnem.fish] got: no answer"
 PATH=$tmp/none
 expect 'mnem --' ''
 
