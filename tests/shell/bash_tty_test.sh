@@ -40,6 +40,11 @@ alias e='echo --vault'
 source $prefix/share/bash-completion/completions/mnem
 alias n='m --db x' r=zork
 RC
+# Without bash-completion: the script sourced, an alias defined after it.
+cat "$tmp/start.bashrc" - >"$tmp/plain.bashrc" <<RC
+source $prefix/share/bash-completion/completions/mnem
+alias m='mnem --vault ~/notes'
+RC
 # With show-all-if-ambiguous, one TAB lists.
 cp "$tmp/user.bashrc" "$tmp/ambiguous.bashrc"
 echo 'bind "set show-all-if-ambiguous on"' >>"$tmp/ambiguous.bashrc"
@@ -142,6 +147,18 @@ see aliases 'zork al' 'Tab' "\
 \$ zork alpha $tty_cursor"
 see aliases 'r al' 'Tab' "\
 \$ r alpha.txt $tty_cursor"
+
+# Without bash-completion, other commands keep bash's own completion.
+see plain 'm --' 'Tab Tab' "\
+\$ m --
+--db    (索引数据库路径)  --help  (help for mnem)
+\$ m --$tty_cursor"
+see plain 'cat al' 'Tab' "\
+\$ cat alpha.txt $tty_cursor"
+for rc in start plain; do
+    see $rc 'cat $HOM' 'Tab' "\
+\$ cat \$HOME/$tty_cursor"
+done
 
 # root's shell, with the README's lines.
 see root 'mnem --d' 'Tab' "\
