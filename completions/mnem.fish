@@ -42,13 +42,14 @@ function __mnem_request
     set -l words (commandline -opc)
     set -l current (commandline -ct | string unescape)
     set -l prog (string replace -r '^~/' "$HOME/" -- $words[1])
-    command -q -- "$prog"; or return
     set -l sent __complete
     for word in $words[2..-1] "$current"
         set -a sent "'"(string replace -a "'" "'\\''" -- $word)"'"
     end
     __mnem_trace "sent: $sent"
-    set -l answer (command $prog __complete $words[2..-1] "$current" 2>/dev/null)
+    set -l answer
+    command -q -- "$prog"
+    and set answer (command $prog __complete $words[2..-1] "$current" 2>/dev/null)
     and string match -qr '^:[0-9]+$' -- $answer[-1]
     or begin
         __mnem_trace 'got: no answer'

@@ -158,6 +158,9 @@ check 'trace of no answer' "$(<"$tmp/trace")" "[mnem.bash] sent: __complete '--'
 [mnem.bash] got: no answer"
 PATH=$tmp/none
 expect 'mnem --'                ''                                   '+o default'
+BASH_COMP_DEBUG_FILE=$tmp/trace.none expect 'mnem --' '' '+o default'
+check 'trace without mnem' "$(<"$tmp/trace.none")" "[mnem.bash] sent: __complete '--'
+[mnem.bash] got: no answer"
 
 # No global names besides COMPREPLY and functions of its own.
 PATH=$tmp/real:$system_path

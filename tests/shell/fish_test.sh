@@ -81,6 +81,9 @@ check 'trace of no answer' "$(<"$tmp/trace")" "[mnem.fish] sent: __complete '--'
 [mnem.fish] got: no answer"
 PATH=$tmp/none
 expect 'mnem --' ''
+BASH_COMP_DEBUG_FILE=$tmp/trace.none expect 'mnem --' ''
+check 'trace without mnem' "$(<"$tmp/trace.none")" "[mnem.fish] sent: __complete '--'
+[mnem.fish] got: no answer"
 
 # One run of mnem per command line, though two entries ask; asked again
 # after a command has run.
