@@ -83,10 +83,25 @@ expect 'mnem x '                ''                            ''
 expect 'mnem --vault "a:b'      ''                            ''
 expect 'mnem --help '           ''                            '+o default'
 expect 'mnem -h --'             ''                            '+o default'
-expect 'mnem --vault=a:b'       '[b1/][b2\ x]'                ''
-expect 'mnem --vault a:b'       '[b1/][b2\ x]'                ''
-expect 'mnem -- a:b1'           '[b1/]'                       '-o nospace'
-expect 'mnem --vault=./a:b2'    '[b2\ x]'                     ''
+expect 'mnem --vault=a:b'       '[b1/][b2 x]'                 '-o filenames'
+expect 'mnem --vault a:b'       '[b1/][b2 x]'                 '-o filenames'
+expect 'mnem -- a:b1'           '[b1/]'                       '-o filenames -o nospace'
+expect 'mnem --vault=./a:b2'    '[b2 x]'                      '-o filenames'
+# The target of a redirection: file names whatever mnem says.
+expect 'mnem 2>al'              ''                            ''
+expect 'mnem --help > al'       ''                            ''
+expect 'mnem >a:b'              '[b1/][b2 x]'                 '-o filenames'
+
+# Descriptions only when readline lists the words (COMP_TYPE "?", "!", "@"),
+# and there are two or more.
+for COMP_TYPE in 63 33 64; do
+    expect 'mnem --'            '[--db     (索引数据库路径)][--help   (help for mnem)][--vault  (知识库根目录)]' ''
+    expect 'mnem --v'           '[--vault]'                   ''
+done
+for COMP_TYPE in 9 37 42; do
+    expect 'mnem --'            '[--db][--help][--vault]'     ''
+done
+unset COMP_TYPE
 
 complete_line 'mnem --d --vault x' 8
 check 'cursor inside the line' "$reply" '[--db]'
@@ -103,13 +118,21 @@ export STUB_ARGS=$tmp/args STUB_ANSWER=':0\n'
 # expect_args LINE ARGS
 expect_args() {
     complete_line "$1"
-    check "$1: arguments" "$(<"$STUB_ARGS")" "[__completeNoDesc]$2"
+    check "$1: arguments" "$(<"$STUB_ARGS")" "[__complete]$2"
 }
 expect_args "mnem 'a b' \"c \\\"d\" e\\ f \$'g\\th' --vault=x:y '' -" "[a b][c \"d][e f][g	h][--vault=x:y][][-]"
 expect_args 'mnem --vault=/a:b'  '[--vault=/a:b]'
 expect_args 'mnem --vault "my f' '[--vault][my f]'
 expect_args 'mnem x '            '[x][]'
 expect_args '  mnem  x  y'       '[x][y]'
+# Redirections and their targets are not the command's words.
+expect_args 'mnem >out --vault 2>&1 x 2> err <in &>>log -' '[--vault][x][-]'
+expect_args 'mnem x>y -'         '[x][-]'
+# An alias of mnem brings its words; aliases of aliases too.
+alias m='mnem --vault "a b"' mm='m --db'
+expect_args 'm -'                '[--vault][a b][-]'
+expect_args 'mm -'               '[--vault][a b][--db][-]'
+unalias m mm
 
 # Every directive bit, and candidates mnem does not send today.
 # answer ANSWER LINE REPLY OPTIONS
@@ -122,16 +145,22 @@ answer '--b\n--a\n:32\n'        'mnem --'         '[--b][--a]'       '-o nosort'
 answer '--a b\n--a$x\n:4\n'     'mnem --'         '[--a\ b][--a\$x]' ''
 answer '--a\tdescribed\n:4\n'   'mnem --'         '[--a]'            ''
 answer '/x:one\n/x:two\n:0\n'   'mnem --vault=/x:' '[one][two]'      ''
-answer 'txt\n:8\n'              'mnem x '         '[a:b1/][alpha.txt][sub\ dir/]' '' sorted
-answer ':16\n'                  'mnem x '         '[a:b1/][sub\ dir/]' '' sorted
-answer 'sub dir\n:16\n'         'mnem x '         '[inner/]'         '-o nospace'
+answer 'txt\n:8\n'              'mnem x '         '[a:b1/][alpha.txt][sub dir/]' '-o filenames' sorted
+answer ':16\n'                  'mnem x '         '[a:b1/][sub dir/]' '-o filenames' sorted
+answer 'sub dir\n:16\n'         'mnem x '         '[inner/]'         '-o filenames -o nospace'
 
 # A missing or failing mnem: nothing offered, nothing said.
 answer '--a\n:4\n'              'mnem --'         '[--a]'            ''
 STUB_STATUS=1 answer '--a\n:4\n' 'mnem --'        ''                 '+o default'
 answer 'no directive line\n'    'mnem --'         ''                 '+o default'
-PATH=$system_path
+BASH_COMP_DEBUG_FILE=$tmp/trace answer 'no directive line\n' 'mnem -- x' '' '+o default'
+check 'trace of no answer' "$(<"$tmp/trace")" "[mnem.bash] sent: __complete '--' 'x'
+[mnem.bash] got: no answer"
+PATH=$tmp/none
 expect 'mnem --'                ''                                   '+o default'
+BASH_COMP_DEBUG_FILE=$tmp/trace.none expect 'mnem --' '' '+o default'
+check 'trace without mnem' "$(<"$tmp/trace.none")" "[mnem.bash] sent: __complete '--'
+[mnem.bash] got: no answer"
 
 # No global names besides COMPREPLY and functions of its own.
 PATH=$tmp/real:$system_path

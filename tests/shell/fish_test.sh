@@ -5,6 +5,7 @@
 set -u
 source "$(dirname "$0")/lib.sh" "$1"
 script=$2/mnem.fish
+fish=$(command -v fish)
 cd "$tmp/files" || exit 1
 
 # fish_run FISH_CODE ARG...: runs FISH_CODE after sourcing the script, the
@@ -15,7 +16,7 @@ fish_run() {
     listed=''
     while IFS= read -r line; do
         listed+="[${line/$'\t'/ -- }]"
-    done < <(HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home fish --no-config \
+    done < <(HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home "$fish" --no-config \
         -c "source \$argv[1]; set -e argv[1]; $code" "$script" "$@" 2>"$tmp/stderr")
     check "$code $*: standard error" "$(<"$tmp/stderr")" ''
 }
@@ -75,8 +76,14 @@ answer 'sub dir\n:16\n'                   'mnem x '  '[inner/ -- Directory]'
 # A missing or failing mnem: nothing offered, nothing said.
 STUB_STATUS=1 answer '--a\n:4\n'          'mnem --'  ''
 answer 'no directive line\n'              'mnem --'  ''
-PATH=$system_path
+BASH_COMP_DEBUG_FILE=$tmp/trace answer 'no directive line\n' 'mnem -- x' ''
+check 'trace of no answer' "$(<"$tmp/trace")" "[mnem.fish] sent: __complete '--' 'x'
+[mnem.fish] got: no answer"
+PATH=$tmp/none
 expect 'mnem --' ''
+BASH_COMP_DEBUG_FILE=$tmp/trace.none expect 'mnem --' ''
+check 'trace without mnem' "$(<"$tmp/trace.none")" "[mnem.fish] sent: __complete '--'
+[mnem.fish] got: no answer"
 
 # One run of mnem per command line, though two entries ask; asked again
 # after a command has run.

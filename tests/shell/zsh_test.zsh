@@ -8,7 +8,7 @@ zmodload zsh/zpty zsh/zselect || exit 1
 
 tmp=$(mktemp -d) || exit 1
 trap 'zpty -d z 2>/dev/null; rm -rf $tmp' EXIT
-mkdir -p $tmp/{real,stub,home} "$tmp/files/sub dir/inner" $tmp/files/a:b1
+mkdir -p $tmp/{real,stub,home,none} "$tmp/files/sub dir/inner" $tmp/files/a:b1
 ln -s ${1:A} $tmp/real/mnem
 ln -s ${0:A:h}/stub-mnem $tmp/stub/mnem
 touch $tmp/files/{alpha.txt,beta.md,'a:b2 x'}
@@ -69,7 +69,10 @@ shell_start() {
 complete_typed() {
   local line
   listed='' buffer='' out=''
-  zpty -w z "export PATH=${(q)1}:/usr/bin:/bin STUB_ARGS=${(q)STUB_ARGS-} STUB_ANSWER=${(q)STUB_ANSWER-} STUB_STATUS=${(q)STUB_STATUS-}"
+  # $tmp/none, where nothing is, is the whole PATH of a case that finds no mnem.
+  local search=$1
+  [[ $1 == $tmp/none ]] || search+=:/usr/bin:/bin
+  zpty -w z "export PATH=${(q)search} STUB_ARGS=${(q)STUB_ARGS-} STUB_ANSWER=${(q)STUB_ANSWER-} STUB_STATUS=${(q)STUB_STATUS-}"
   read_until '*<zsh>*' || check "$2: setting up" "$out" '*<zsh>*'
   out=''
   zpty -w -n z "$2"$'\t\C-x\C-b'
@@ -147,7 +150,7 @@ answer 'sub dir\n:16\n'                       'mnem x '   ''  'mnem x inner/'
 # A missing or failing mnem: nothing offered, nothing said.
 STUB_STATUS=1 answer '--a\n:4\n'              'mnem --'   ''  'mnem --'
 answer 'no directive line\n'                  'mnem --'   ''  'mnem --'
-first_tab $tmp/home 'mnem --'                               ''  'mnem --'
+first_tab $tmp/none 'mnem --'                               ''  'mnem --'
 
 # Sourced after compinit instead, the file registers _mnem for mnem.
 check 'sourced' "$(zsh -fc '
