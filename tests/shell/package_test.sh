@@ -19,13 +19,20 @@ check 'control fields' "$(dpkg-deb -f "${debs[0]}" Package Section Suggests)" \
     $'Package: mnem\nSection: utils\nSuggests: bash-completion'
 root=$tmp/root
 dpkg-deb -x "${debs[0]}" "$root"
+# A static executable, as the release build makes, is what ships: it comes
+# with its lintian override, and lintian must find nothing in its package at
+# any level. Of a dynamic or sanitized build, only errors and warnings count.
+if readelf -lW "$root/usr/bin/mnem" | grep -q ' INTERP '; then
+    override='' lintian_levels=()
+else
+    override=$'\n./usr/share/lintian/overrides/mnem' lintian_levels=(--display-info --pedantic)
+fi
 check 'packaged files' "$(cd "$root" && find . -type f | sort)" "\
 ./usr/bin/mnem
 ./usr/share/bash-completion/completions/mnem
 ./usr/share/doc/mnem/changelog.gz
 ./usr/share/doc/mnem/copyright
-./usr/share/fish/vendor_completions.d/mnem.fish
-./usr/share/lintian/overrides/mnem
+./usr/share/fish/vendor_completions.d/mnem.fish$override
 ./usr/share/man/man1/mnem.1.gz
 ./usr/share/zsh/vendor-completions/_mnem"
 version=$(dpkg-deb -f "${debs[0]}" Version)
@@ -34,10 +41,11 @@ check 'changelog names the version' \
 check 'sections .comment and .note stripped' \
     "$(readelf -SW "$root/usr/bin/mnem" | grep -oE ' \.(comment|note) ')" ''
 
-# lintian reports nothing, with the overrides (which must all be used),
-# at every level but one: an info tag that takes an 8-byte immediate in the
-# machine code, " (defaul", for a misspelling.
-lintian --info --pedantic "${debs[0]}" >"$tmp/lintian.out" 2>"$tmp/lintian.err"
+# lintian reports nothing, with the override (which must be used), but for
+# one info tag that takes an 8-byte immediate in the machine code,
+# " (defaul", for a misspelling.
+clean_env=(env -i PATH="$system_path" HOME="$tmp/home")
+"${clean_env[@]}" lintian --no-cfg "${lintian_levels[@]}" "${debs[0]}" >"$tmp/lintian.out" 2>"$tmp/lintian.err"
 status=$?
 check 'lintian status' "$status" 0
 ((status == 0)) || cat "$tmp/lintian.err"
@@ -51,10 +59,10 @@ check 'lintian' "$(grep -v 'spelling-error-in-binary defaul default' "$tmp/linti
 # wider than one).
 page=$root/usr/share/man/man1/mnem.1.gz
 for device in ps ascii latin1 utf8; do
-    check "man page warnings, $device" "$(zcat "$page" | groff -man -ww -z -T"$device" 2>&1)" ''
+    check "man page warnings, $device" "$(zcat "$page" | "${clean_env[@]}" groff -man -ww -z -T"$device" 2>&1)" ''
 done
 for locale in C.UTF-8 C; do
-    rendered=$(MANWIDTH=80 LC_ALL=$locale MANPAGER=cat PAGER=cat man -l "$page" 2>&1)
+    rendered=$("${clean_env[@]}" MANWIDTH=80 LC_ALL="$locale" man -l "$page" 2>&1)
     check "man page footer, $locale" "$(tail -n 1 <<<"$rendered" | grep -oE '^mnem [^ ]+')" "mnem $version"
     check "man page lines stretched, $locale" "$(awk '{
         line = $0
@@ -70,7 +78,7 @@ for locale in C.UTF-8 C; do
     }' <<<"$(sed '1d;$d' <<<"$rendered")")" ''
     check "man page width, $locale" "$((($(LC_ALL=C.UTF-8 wc -L <<<"$rendered") <= 80)))" 1
 done
-usage_values=$(HOME=$tmp/home MNEM_VAULT='' "$root/usr/bin/mnem" --nosuch 2>&1 | grep -oE -- '--[a-z]+ [a-z]+ ')
+usage_values=$("${clean_env[@]}" "$root/usr/bin/mnem" --nosuch 2>&1 | grep -oE -- '--[a-z]+ [a-z]+ ')
 check 'option values in the usage text' "$(wc -l <<<"$usage_values")" 2
 while read -r option value; do
     check "man page value of $option" "$(grep -cxE " +$option $value" <<<"$rendered")" 1
