@@ -23,17 +23,61 @@ install(CODE "
     TYPE FILE FILES \"${PROJECT_SOURCE_DIR}/completions/_mnem\")
 ")
 
-# Man pages are installed compressed, as Debian ships them.
-set(mnem_man_page ${PROJECT_BINARY_DIR}/man/mnem.1)
-add_custom_command(OUTPUT ${mnem_man_page}.gz
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/man/mnem.1 ${mnem_man_page}
-  COMMAND gzip -9 -n -f ${mnem_man_page}
-  DEPENDS man/mnem.1
-  COMMENT "Compressing the man page"
-  VERBATIM)
-add_custom_target(mnem_man_page ALL DEPENDS ${mnem_man_page}.gz)
-install(FILES ${mnem_man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# --- Manual page and package documentation ---------------------------------
+# Both are installed compressed, as Debian ships them; gzip -n leaves out the
+# name and time, so that the same text makes the same file.
+function(mnem_gzip target source)
+  get_filename_component(name "${source}" NAME)
+  set(copy ${CMAKE_CURRENT_BINARY_DIR}/gzip/${name})
+  add_custom_command(OUTPUT ${copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+    COMMAND gzip -9 -n -f ${copy}
+    DEPENDS ${source}
+    COMMENT "Compressing ${name}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${copy}.gz)
+  set(${target}_file ${copy}.gz PARENT_SCOPE)
+endfunction()
 
+# The page's footer names the version of the project.
+configure_file(man/mnem.1.in ${PROJECT_BINARY_DIR}/man/mnem.1 @ONLY)
+mnem_gzip(mnem_man_page ${PROJECT_BINARY_DIR}/man/mnem.1)
+install(FILES ${mnem_man_page_file} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Debian's changelog format (the package is native: its version is the
+# project's) and a machine-readable copyright file.
+mnem_gzip(mnem_changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
+install(FILES ${mnem_changelog_file} packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# --- The executable, as packaged ---------------------------------------------
+# Stripping (cpack strips; so does `cmake --install --strip`) also drops the
+# .comment and .note sections, which nothing reads at run time.
+# For the package, the lintian override that fits the executable as linked:
+# a static one is deliberate (see packaging/lintian-overrides.*), and lintian
+# calls it a static binary, or, when it is a static PIE, a shared library
+# without dependencies.
+install(CODE "
+  set(mnem_installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/mnem\")
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+      \"\${mnem_installed}\" COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    execute_process(COMMAND \"${CMAKE_READELF}\" --file-header --program-headers --wide
+      \"\${mnem_installed}\" OUTPUT_VARIABLE mnem_elf COMMAND_ERROR_IS_FATAL ANY)
+    if(NOT mnem_elf MATCHES \"\\n +INTERP \")
+      if(mnem_elf MATCHES \"\\n +Type: +DYN \")
+        set(mnem_form static-pie)
+      else()
+        set(mnem_form static)
+      endif()
+      file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\"
+        TYPE FILE RENAME mnem FILES \"${PROJECT_SOURCE_DIR}/packaging/lintian-overrides.\${mnem_form}\")
+    endif()
+  endif()
+")
+
+# --- Debian package ------------------------------------------------------------
 set(MNEM_PACKAGE_MAINTAINER "mnem developers <mnem@example.org>"
   CACHE STRING "Maintainer field of the Debian package")
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test: the suite,
+# the suite again under the sanitizers, the end-to-end cases under memcheck and
+# a minute of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/setup.sh
+source scripts/setup.sh build test
 cmake --preset default
 cmake --build --preset default
 ctest --preset default

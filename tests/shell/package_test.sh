@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package: `cpack -G DEB` makes a .deb whose files sit where
-# Debian's shells and man read them, and the shells do find them there. A
-# plain `cmake --install` under another prefix puts zsh's file in
-# site-functions instead.
+# Debian's shells and man read them, and the shells do find them there;
+# lintian finds nothing to report, and the man page renders without warnings
+# or stretched lines. A plain `cmake --install` under another prefix puts
+# zsh's file in site-functions instead, and no lintian override.
 # Usage: package_test.sh BUILD_DIR MNEM
 set -u
 source "$(dirname "$0")/lib.sh" "$2"
@@ -18,12 +19,70 @@ check 'control fields' "$(dpkg-deb -f "${debs[0]}" Package Section Suggests)" \
     $'Package: mnem\nSection: utils\nSuggests: bash-completion'
 root=$tmp/root
 dpkg-deb -x "${debs[0]}" "$root"
+# A static executable, as the release build makes, is what ships: it comes
+# with its lintian override, and lintian must find nothing in its package at
+# any level. Of a dynamic or sanitized build, only errors and warnings count.
+if readelf -lW "$root/usr/bin/mnem" | grep -q ' INTERP '; then
+    override='' lintian_levels=()
+else
+    override=$'\n./usr/share/lintian/overrides/mnem' lintian_levels=(--display-info --pedantic)
+fi
 check 'packaged files' "$(cd "$root" && find . -type f | sort)" "\
 ./usr/bin/mnem
 ./usr/share/bash-completion/completions/mnem
-./usr/share/fish/vendor_completions.d/mnem.fish
+./usr/share/doc/mnem/changelog.gz
+./usr/share/doc/mnem/copyright
+./usr/share/fish/vendor_completions.d/mnem.fish$override
 ./usr/share/man/man1/mnem.1.gz
 ./usr/share/zsh/vendor-completions/_mnem"
+version=$(dpkg-deb -f "${debs[0]}" Version)
+check 'changelog names the version' \
+    "$(zcat "$root/usr/share/doc/mnem/changelog.gz" | dpkg-parsechangelog -l - -S Version 2>&1)" "$version"
+check 'sections .comment and .note stripped' \
+    "$(readelf -SW "$root/usr/bin/mnem" | grep -oE ' \.(comment|note) ')" ''
+
+# lintian reports nothing, with the override (which must be used), but for
+# one info tag that takes an 8-byte immediate in the machine code,
+# " (defaul", for a misspelling.
+clean_env=(env -i PATH="$system_path" HOME="$tmp/home")
+"${clean_env[@]}" lintian --no-cfg "${lintian_levels[@]}" "${debs[0]}" >"$tmp/lintian.out" 2>"$tmp/lintian.err"
+status=$?
+check 'lintian status' "$status" 0
+((status == 0)) || cat "$tmp/lintian.err"
+check 'lintian' "$(grep -v 'spelling-error-in-binary defaul default' "$tmp/lintian.out")" ''
+
+# The man page: no warning on any output device (those without Chinese
+# characters show their code points), the version in the footer, the value
+# names of the options as the usage text has them, and, at the width of a
+# terminal, no line stretched with runs of spaces (between the header and
+# the footer, only the two after a sentence and the gap after a tag are
+# wider than one).
+page=$root/usr/share/man/man1/mnem.1.gz
+for device in ps ascii latin1 utf8; do
+    check "man page warnings, $device" "$(zcat "$page" | "${clean_env[@]}" groff -man -ww -z -T"$device" 2>&1)" ''
+done
+for locale in C.UTF-8 C; do
+    rendered=$("${clean_env[@]}" MANWIDTH=80 LC_ALL="$locale" man -l "$page" 2>&1)
+    check "man page footer, $locale" "$(tail -n 1 <<<"$rendered" | grep -oE '^mnem [^ ]+')" "mnem $version"
+    check "man page lines stretched, $locale" "$(awk '{
+        line = $0
+        sub(/^ +/, "", line)
+        start = length($0) - length(line)
+        while (match(line, /  +/)) {
+            end = start + RSTART + RLENGTH - 1
+            if (!(end == 14 || (RLENGTH == 2 && substr(line, 1, RSTART - 1) ~ /[.!?]([)"\047]|”)?$/)))
+                print
+            start += RSTART + RLENGTH - 1
+            line = substr(line, RSTART + RLENGTH)
+        }
+    }' <<<"$(sed '1d;$d' <<<"$rendered")")" ''
+    check "man page width, $locale" "$((($(LC_ALL=C.UTF-8 wc -L <<<"$rendered") <= 80)))" 1
+done
+usage_values=$("${clean_env[@]}" "$root/usr/bin/mnem" --nosuch 2>&1 | grep -oE -- '--[a-z]+ [a-z]+ ')
+check 'option values in the usage text' "$(wc -l <<<"$usage_values")" 2
+while read -r option value; do
+    check "man page value of $option" "$(grep -cxE " +$option $value" <<<"$rendered")" 1
+done <<<"$usage_values"
 
 # Each shell, pointed at the unpacked /usr/share, finds its script on its own.
 export PATH=$root/usr/bin:$system_path XDG_DATA_DIRS=$root/usr/share
@@ -40,12 +99,13 @@ check 'zsh registers it' "$(zsh -fc '
     print -r -- $_comps[mnem]' zsh "$root/usr/share/zsh/vendor-completions" 2>&1)" _mnem
 check 'fish loads it' "$(fish -c 'complete -C "mnem --"' 2>&1)" \
     $'--db\t索引数据库路径\n--help\thelp for mnem\n--vault\t知识库根目录'
-check 'man page warnings' "$(zcat "$root/usr/share/man/man1/mnem.1.gz" | groff -ww -man -Tutf8 2>&1 >/dev/null)" ''
 
 cmake --install "$build" --prefix "$tmp/local" >/dev/null
 check 'installed under another prefix' "$(cd "$tmp/local" && find . -type f | sort)" "\
 ./bin/mnem
 ./share/bash-completion/completions/mnem
+./share/doc/mnem/changelog.gz
+./share/doc/mnem/copyright
 ./share/fish/vendor_completions.d/mnem.fish
 ./share/man/man1/mnem.1.gz
 ./share/zsh/site-functions/_mnem"
