@@ -17,7 +17,7 @@ if [ $# -ge 1 ]; then
   mnem=$(realpath "$1")
   work=$(mktemp -d)
 else
-  source scripts/setup.sh
+  source scripts/setup.sh build bench
   cmake --preset bench >/dev/null
   cmake --build --preset bench >/dev/null
   mnem=$PWD/build/bench/mnem

@@ -52,30 +52,22 @@ install(FILES ${mnem_changelog_file} packaging/copyright DESTINATION ${CMAKE_INS
 # --- The executable, as packaged ---------------------------------------------
 # Stripping (cpack strips; so does `cmake --install --strip`) also drops the
 # .comment and .note sections, which nothing reads at run time.
-# For the package, the lintian override that fits the executable as linked:
-# a static one is deliberate (see packaging/lintian-overrides.*), and lintian
-# calls it a static binary, or, when it is a static PIE, a shared library
-# without dependencies.
 install(CODE "
-  set(mnem_installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/mnem\")
   if(CMAKE_INSTALL_DO_STRIP)
     execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-      \"\${mnem_installed}\" COMMAND_ERROR_IS_FATAL ANY)
-  endif()
-  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
-    execute_process(COMMAND \"${CMAKE_READELF}\" --file-header --program-headers --wide
-      \"\${mnem_installed}\" OUTPUT_VARIABLE mnem_elf COMMAND_ERROR_IS_FATAL ANY)
-    if(NOT mnem_elf MATCHES \"\\n +INTERP \")
-      if(mnem_elf MATCHES \"\\n +Type: +DYN \")
-        set(mnem_form static-pie)
-      else()
-        set(mnem_form static)
-      endif()
-      file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\"
-        TYPE FILE RENAME mnem FILES \"${PROJECT_SOURCE_DIR}/packaging/lintian-overrides.\${mnem_form}\")
-    endif()
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/mnem\" COMMAND_ERROR_IS_FATAL ANY)
   endif()
 ")
+# The package of a static executable says why it is one
+# (packaging/lintian-overrides).
+if(MNEM_STATIC)
+  install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+      file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\"
+        TYPE FILE RENAME mnem FILES \"${PROJECT_SOURCE_DIR}/packaging/lintian-overrides\")
+    endif()
+  ")
+endif()
 
 # --- Debian package ------------------------------------------------------------
 set(MNEM_PACKAGE_MAINTAINER "mnem developers <mnem@example.org>"
