@@ -8,9 +8,10 @@
 # the order.
 #
 # Loaded with `use mnem` (from a lib folder) or `eval (slurp < mnem.elv)`; it
-# sets $edit:completion:arg-completer[mnem]. Elvish filters the candidates by
+# sets $edit:completion:arg-completer[mnem] (and [''], below). Elvish filters the candidates by
 # the word typed and sorts them by word; it has no way to keep mnem's order.
 
+use path
 use re
 use str
 
@@ -120,3 +121,18 @@ fn complete {|@words|
 }
 
 set edit:completion:arg-completer[mnem] = $complete~
+
+# A command typed as a path (./mnem, ~/bin/mnem) is looked up by the whole
+# path, and then under '': that entry answers for it too, and hands every
+# other command to the one it replaces, else to elvish's file names.
+var other = $edit:complete-filename~
+if (has-key $edit:completion:arg-completer '') {
+  set other = $edit:completion:arg-completer['']
+}
+set edit:completion:arg-completer[''] = {|@words|
+  if (and (str:contains $words[0] /) (==s (path:base $words[0]) mnem)) {
+    complete $@words
+  } else {
+    $other $@words
+  }
+}
