@@ -21,7 +21,10 @@ def __mnem_unquote [word: string]: nothing -> string {
     } else if ($rest | str starts-with '`') {
         $rest | str replace --regex '^`([^`]*)`?$' '$1'
     } else if ($rest | str starts-with '"') {
-        $rest | str replace --regex '^"((?:[^"\\]|\\.)*)"?$' '$1' | str replace --all --regex '\\(.)' '$1'
+        # nushell's own reading of a string, escapes and all; one left open
+        # is read as if closed.
+        let closed = if ($rest =~ '^"(?:[^"\\]|\\.)*"$') { $rest } else { $rest + '"' }
+        try { $closed | from nuon } catch { $rest | str substring 1.. }
     } else {
         $rest
     }

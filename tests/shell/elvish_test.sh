@@ -4,12 +4,9 @@
 # into it; the screen it shows is compared with the one expected.
 # Usage: elvish_test.sh MNEM COMPLETIONS_DIR
 set -u
-source "$(dirname "$0")/lib.sh" "$1"
-source "$(dirname "$0")/tty.sh"
-cd "$tmp/files" || exit 1
+source "$(dirname "$0")/interactive.sh" "$1"
 
-mkdir -p "$tmp/config/elvish" "$tmp/data/elvish/lib" "$tmp/run"
-chmod 700 "$tmp/run"
+mkdir -p "$tmp/config/elvish" "$tmp/data/elvish/lib"
 ln -s "$2/mnem.elv" "$tmp/data/elvish/lib/mnem.elv"
 # A plain prompt, and F12 to answer tty_sync in both modes used here.
 cat >"$tmp/config/elvish/rc.elv" <<'EOF'
@@ -22,36 +19,13 @@ set edit:completion:binding[F12] = $sync
 EOF
 tty_sync_keys=(F12)
 
-# elvish_start PATH [NAME=VALUE...]: a new elvish in $tmp/files. Each has
-# its own tmux server: one just killed may still remove its socket.
-sessions=0
-elvish_start() {
-    tty_stop
-    tty_socket=$tmp/tmux-$((++sessions)).sock
-    tty_start HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/home/data" \
-        XDG_DATA_DIRS="$tmp/data" XDG_STATE_HOME="$tmp/home/state" XDG_RUNTIME_DIR="$tmp/run" \
-        PATH="$1" "${@:2}" -- elvish
-    tty_wait '>' >/dev/null || ((failures++))
-}
-
-# expect LINE KEYS SCREEN: types LINE into a new elvish, then presses the
-# keys KEYS (a space-separated list, "Tab" or "Tab X": after a Tab, a
-# character typed shows what follows the completed word).
 expect() {
-    elvish_start "$path" "${env[@]}"
+    session_start elvish
     tty_type "$1"
-    local key
-    for key in $2; do
-        case $key in
-            Tab) tty_keys Tab ;;
-            *) tty_type "$key" ;;
-        esac
-    done
-    tty_expect "$1 ($2)" "$3"
+    press "$2"
+    tty_expect "$1 ($2)" "$3" 30
 }
-env=()
 
-path=$tmp/real:$system_path
 expect 'mnem --' Tab '> mnem --db
  COMPLETING argument
 --db     (索引数据库路径)  --help   (help for mnem)  --vault  (知识库根目录)'
@@ -89,12 +63,6 @@ expect "$tmp/real/mnem --he" 'Tab X' "> $tmp/real/mnem --help X"
 # Every directive bit, and candidates mnem does not send today; what the
 # stub got shows how the words reach mnem.
 path=$tmp/stub:$system_path
-# answer ANSWER LINE KEYS SCREEN
-answer() {
-    env=(STUB_ANSWER="$1" STUB_ARGS="$tmp/args")
-    expect "${@:2}"
-    env=()
-}
 answer '--a\tx\n:1\n'                       'mnem --' Tab     'error: no candidates
 > mnem --'
 answer '--zeta\tlast\n--alpha\tfirst\n:4\n'   'mnem --' Tab     '> mnem --alpha
