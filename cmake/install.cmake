@@ -23,6 +23,17 @@ install(CODE "
     TYPE FILE FILES \"${PROJECT_SOURCE_DIR}/completions/_mnem\")
 ")
 
+# --- elvish and nushell ----------------------------------------------------
+# elvish finds modules in elvish/lib under each data folder (XDG_DATA_HOME,
+# XDG_DATA_DIRS, by default /usr/local/share and /usr/share); `use mnem` in
+# rc.elv loads this one. nushell runs every file of nushell/vendor/autoload
+# under the same folders at start-up, after config.nu.
+install(FILES completions/mnem.elv
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/elvish/lib)
+install(FILES completions/mnem.nu
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/nushell/vendor/autoload)
+# ---------------------------------------------------------------------------
+
 # Man pages are installed compressed, as Debian ships them.
 set(mnem_man_page ${PROJECT_BINARY_DIR}/man/mnem.1)
 add_custom_command(OUTPUT ${mnem_man_page}.gz
