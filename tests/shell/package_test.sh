@@ -21,8 +21,10 @@ dpkg-deb -x "${debs[0]}" "$root"
 check 'packaged files' "$(cd "$root" && find . -type f | sort)" "\
 ./usr/bin/mnem
 ./usr/share/bash-completion/completions/mnem
+./usr/share/elvish/lib/mnem.elv
 ./usr/share/fish/vendor_completions.d/mnem.fish
 ./usr/share/man/man1/mnem.1.gz
+./usr/share/nushell/vendor/autoload/mnem.nu
 ./usr/share/zsh/vendor-completions/_mnem"
 
 # Each shell, pointed at the unpacked /usr/share, finds its script on its own.
@@ -46,8 +48,10 @@ cmake --install "$build" --prefix "$tmp/local" >/dev/null
 check 'installed under another prefix' "$(cd "$tmp/local" && find . -type f | sort)" "\
 ./bin/mnem
 ./share/bash-completion/completions/mnem
+./share/elvish/lib/mnem.elv
 ./share/fish/vendor_completions.d/mnem.fish
 ./share/man/man1/mnem.1.gz
+./share/nushell/vendor/autoload/mnem.nu
 ./share/zsh/site-functions/_mnem"
 
 finish
