@@ -8,8 +8,9 @@
 # the order.
 #
 # Loaded with `use mnem` (from a lib folder) or `eval (slurp < mnem.elv)`; it
-# sets $edit:completion:arg-completer[mnem] (and [''], below). Elvish filters the candidates by
-# the word typed and sorts them by word; it has no way to keep mnem's order.
+# sets $edit:completion:arg-completer[mnem] (and [''], below). Elvish
+# filters the candidates by the word typed and sorts them by word; it has no
+# way to keep mnem's order.
 
 use path
 use re
@@ -20,9 +21,9 @@ fn -quote {|word|
   put "'"(str:replace "'" "'\\''" $word)"'"
 }
 
-# Appends a line to $E:BASH_COMP_DEBUG_FILE, when it is set.
+# Appends a line to $E:BASH_COMP_DEBUG_FILE, when it is set and not empty.
 fn -trace {|line|
-  if (has-env BASH_COMP_DEBUG_FILE) {
+  if (and (has-env BASH_COMP_DEBUG_FILE) (!=s $E:BASH_COMP_DEBUG_FILE '')) {
     try {
       echo '[mnem.elvish] '$line >> $E:BASH_COMP_DEBUG_FILE
     } catch { }
