@@ -59,16 +59,18 @@ fn complete {|@words|
 
   -trace 'sent: __complete'(each {|w| put ' '(-quote $w) } $args | str:join '')
   var directive = 1
+  var got = 'no answer'
   var candidates = []
   try {
     var lines = [((external $prog) __complete $@args 2>/dev/null | from-lines)]
     if (and (> (count $lines) 0) (re:match '^:[0-9]+$' $lines[-1])) {
       set directive = (num $lines[-1][1..])
+      set got = $lines[-1]
       set candidates = [(each {|line| if (!=s $line '') { put $line } } $lines[..-1])]
     }
   } catch { }
   var words-only = [(each {|line| put (str:split "\t" $line | take 1) } $candidates)]
-  -trace 'got: :'$directive(each {|w| put ' '$w } $words-only | str:join '')
+  -trace 'got: '$got(each {|w| put ' '$w } $words-only | str:join '')
 
   if (-bit $directive 1) {
     return

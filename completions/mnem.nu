@@ -86,7 +86,7 @@ def __mnem_complete [spans: list<string>] {
             {word: $parts.0, description: ($parts | get --optional 1 | default '')}
         }
     } else { [] }
-    __mnem_trace ($'got: :($directive)' + ($candidates | each {|c| ' ' + $c.word } | str join))
+    __mnem_trace (if $valid { 'got: ' + ($lines | last) + ($candidates | each {|c| ' ' + $c.word } | str join) } else { 'got: no answer' })
 
     let bit = {|b| ($directive // $b) mod 2 == 1 }
     if (do $bit 1) { return [] }

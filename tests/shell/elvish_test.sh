@@ -112,10 +112,15 @@ env=(BASH_COMP_DEBUG_FILE="$tmp/trace")
 expect "mnem 'it''s' --db x --v" 'Tab X' "> mnem 'it''s' --db x --vault X"
 expect 'mnem --vault=nosuch' Tab 'error: no candidates
 > mnem --vault=nosuch'
+path=$system_path
+expect 'mnem --' Tab 'error: no candidates
+> mnem --'
 env=()
 check 'trace' "$(grep '^\[mnem\.' "$tmp/trace")" "[mnem.elvish] sent: __complete 'it'\\''s' '--db' 'x' '--v'
 [mnem.elvish] got: :4 --vault
 [mnem.elvish] sent: __complete '--vault=nosuch'
-[mnem.elvish] got: :0"
+[mnem.elvish] got: :0
+[mnem.elvish] sent: __complete '--'
+[mnem.elvish] got: no answer"
 
 finish

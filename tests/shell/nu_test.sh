@@ -130,10 +130,15 @@ env=(BASH_COMP_DEBUG_FILE="$tmp/trace")
 expect 'mnem "it'\''s" --db x --v' 'Tab X' '> mnem "it'\''s" --db x --vault X'
 expect 'mnem --vault=nosuch' Tab '| mnem --vault=nosuch
 NO RECORDS FOUND'
+path=$system_path
+expect 'mnem --' Tab '| mnem --
+NO RECORDS FOUND'
 env=()
 check 'trace' "$(grep '^\[mnem\.' "$tmp/trace")" "[mnem.nu] sent: __complete 'it'\\''s' '--db' 'x' '--v'
 [mnem.nu] got: :4 --vault
 [mnem.nu] sent: __complete '--vault=nosuch'
-[mnem.nu] got: :0"
+[mnem.nu] got: :0
+[mnem.nu] sent: __complete '--'
+[mnem.nu] got: no answer"
 
 finish
