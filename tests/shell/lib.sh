@@ -9,7 +9,41 @@ mkdir -p "$tmp/real" "$tmp/stub" "$tmp/home" "$tmp/files/sub dir/inner" "$tmp/fi
 ln -s "$(realpath "$1")" "$tmp/real/mnem"
 ln -s "$(realpath "$(dirname "${BASH_SOURCE[0]}")/stub-mnem")" "$tmp/stub/mnem"
 touch "$tmp/files/alpha.txt" "$tmp/files/beta.md" "$tmp/files/a:b2 x"
+# The system's commands, which may include an installed mnem: a PATH that
+# must find no mnem is $tmp/none, where nothing is.
 system_path=/usr/local/bin:/usr/bin:/bin
+mkdir -p "$tmp/none"
+export HOME=$tmp/home
+
+# tty_setup BUILD_DIR: for the tests that type into interactive shells:
+# tty.sh, the build installed into $tmp/prefix as a user installs it
+# (`cmake --install`), and $work, a folder for the fixtures.
+tty_setup() {
+    source "$(dirname "${BASH_SOURCE[0]}")/tty.sh"
+    prefix=$tmp/prefix work=$tmp/work
+    mkdir -p "$work"
+    if ! cmake --install "$1" --prefix "$prefix" >"$tmp/install.log" 2>&1; then
+        cat "$tmp/install.log"
+        exit 1
+    fi
+}
+
+# see SETUP TYPED KEYS WANT: in a new shell that the test's `start_shell
+# SETUP` starts in $work with the prompt "$ ", types TYPED, presses KEYS
+# (tmux's names, blank-separated) and expects the screen WANT.
+see() {
+    local -a keys
+    read -ra keys <<<"$3"
+    start_shell "$1"
+    if ! tty_wait "\$ $tty_cursor" 30; then
+        printf 'FAIL: %s: no prompt\n' "$1"
+        ((failures++))
+        return 0
+    fi
+    tty_type "$2"
+    tty_keys "${keys[@]}"
+    tty_expect "$1: $2 $3" "$4"
+}
 
 failures=0
 
@@ -29,3 +63,17 @@ finish() {
     fi
     echo "all passed"
 }
+
+# see_trace SETUP SHELL: with BASH_COMP_DEBUG_FILE set (start_shell passes
+# $trace on), completes an option and checks the lines the script for SHELL
+# (bash, zsh, fish) added to the file: what it sent and what it got.
+trace=''
+see_trace() {
+    trace=$tmp/trace.$2
+    see "$1" 'mnem --db "it'"'"'s" --v' Tab "\$ mnem --db \"it's\" --vault $tty_cursor"
+    check "$2: the trace" "$(<"$trace")" "\
+[mnem.$2] sent: __complete '--db' 'it'\\''s' '--v'
+[mnem.$2] got: :4 --vault"
+    trace=''
+}
+
