@@ -23,6 +23,15 @@ install(CODE "
     TYPE FILE FILES \"${PROJECT_SOURCE_DIR}/completions/_mnem\")
 ")
 
+# elvish finds modules in elvish/lib under each data folder (XDG_DATA_HOME,
+# XDG_DATA_DIRS, by default /usr/local/share and /usr/share); `use mnem` in
+# rc.elv loads this one. nushell runs every file of nushell/vendor/autoload
+# under the same folders at start-up, after config.nu.
+install(FILES completions/mnem.elv
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/elvish/lib)
+install(FILES completions/mnem.nu
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/nushell/vendor/autoload)
+
 # --- Manual page and package documentation ---------------------------------
 # Both are installed compressed, as Debian ships them; gzip -n leaves out the
 # name and time, so that the same text makes the same file.
@@ -79,7 +88,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
   "mnem searches and manages the notes of a personal knowledge base, with\n"
   "knowledge-graph search. This package holds the command, its manual page\n"
-  "and its completion for bash, zsh and fish.")
+  "and its completion for bash, zsh, fish, elvish and nushell.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 # Installing into DESTDIR with the real prefix, /usr, rather than into a
 # staging prefix lets the install(CODE) rule above see it.

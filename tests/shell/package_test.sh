@@ -32,8 +32,10 @@ check 'packaged files' "$(cd "$root" && find . -type f | sort)" "\
 ./usr/share/bash-completion/completions/mnem
 ./usr/share/doc/mnem/changelog.gz
 ./usr/share/doc/mnem/copyright
+./usr/share/elvish/lib/mnem.elv
 ./usr/share/fish/vendor_completions.d/mnem.fish$override
 ./usr/share/man/man1/mnem.1.gz
+./usr/share/nushell/vendor/autoload/mnem.nu
 ./usr/share/zsh/vendor-completions/_mnem"
 version=$(dpkg-deb -f "${debs[0]}" Version)
 check 'changelog names the version' \
@@ -106,8 +108,10 @@ check 'installed under another prefix' "$(cd "$tmp/local" && find . -type f | so
 ./share/bash-completion/completions/mnem
 ./share/doc/mnem/changelog.gz
 ./share/doc/mnem/copyright
+./share/elvish/lib/mnem.elv
 ./share/fish/vendor_completions.d/mnem.fish
 ./share/man/man1/mnem.1.gz
+./share/nushell/vendor/autoload/mnem.nu
 ./share/zsh/site-functions/_mnem"
 
 finish

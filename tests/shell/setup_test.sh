@@ -31,6 +31,8 @@ fi
 echo "Setting up $word ..."
 STUB
 printf '#!/bin/sh\necho 0\n' >"$tmp/bin/id"
+# nushell, which the test group installs from npm, is there already.
+printf '#!/bin/sh\necho 0.115.1\n' >"$tmp/bin/nu"
 chmod +x "$tmp/bin"/*
 
 # run INSTALLED APT_FAILS SHELL_SETUP GROUP...: sources setup.sh with the
@@ -54,7 +56,7 @@ run() {
 }
 
 build='g++ make cmake libicu-dev'
-test_packages='clang libclang-rt-14-dev libgtest-dev valgrind bash-completion zsh fish tmux dpkg-dev file groff-base man-db lintian'
+test_packages='clang libclang-rt-14-dev libgtest-dev valgrind bash-completion zsh fish elvish tmux dpkg-dev file groff-base man-db lintian'
 apt_options='-o DPkg::Lock::Timeout=600'
 
 # name | installed | apt fails at | shell set-up | groups | output | apt calls

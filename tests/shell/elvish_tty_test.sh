@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# elvish as a person uses it: the module that `cmake --install` puts in a
+# scratch prefix, found in elvish/lib under XDG_DATA_DIRS and loaded by
+# `use mnem` in rc.elv, keys typed into an interactive elvish in tmux
+# (tty.sh) and the screen read back.
+# Usage: elvish_tty_test.sh BUILD_DIR MNEM
+set -u
+here=$(dirname "$0")
+source "$here/lib.sh" "$2"
+tty_setup "$1"
+
+elvish=$(command -v elvish) || { echo 'FAIL: no elvish'; exit 1; }
+mkdir -p "$HOME/.config/elvish" "$tmp/run"
+chmod 700 "$tmp/run"
+cat >"$HOME/.config/elvish/rc.elv" <<'EOF'
+use mnem
+set edit:prompt = { put '$ ' }
+set edit:rprompt = { put '' }
+# F12 answers tty_sync, in both modes the cases use.
+var sync = { print "\e]2;"$E:TTY_SYNC_TITLE"\a" > /dev/tty }
+set edit:insert:binding[F12] = $sync
+set edit:completion:binding[F12] = $sync
+EOF
+tty_sync_keys=(F12)
+cd "$tmp/files" || exit 1
+
+# start_shell MNEM: an elvish whose PATH finds the installed mnem (real), the
+# stand-in (stub) or none, with the words in `env` added.
+env=()
+start_shell() {
+    local -A dirs=([real]=$prefix/bin [stub]=$tmp/stub [none]=$tmp/none)
+    tty_start HOME="$HOME" XDG_DATA_DIRS="$prefix/share" XDG_RUNTIME_DIR="$tmp/run" \
+        PATH="${dirs[$1]}" ${trace:+BASH_COMP_DEBUG_FILE=$trace} "${env[@]}" -- "$elvish"
+}
+
+# answer ANSWER TYPED KEYS WANT: `see stub`, the stub answering ANSWER
+# (printf %b escapes) and writing the arguments it got to $tmp/args.
+answer() {
+    env=(STUB_ANSWER="$1" STUB_ARGS="$tmp/args")
+    see stub "${@:2}"
+    env=()
+}
+
+c=$tty_cursor
+see real 'mnem --' Tab "\
+\$ mnem --db
+ COMPLETING argument  $c
+--db     (索引数据库路径)  --help   (help for mnem)  --vault  (知识库根目录)"
+# elvish sorts by word: "-" before "h".
+see real 'mnem -' Tab "\
+\$ mnem --db
+ COMPLETING argument  $c
+--db     (索引数据库路径)  --vault  (知识库根目录)
+--help   (help for mnem)   -h       (help for mnem)"
+see real 'mnem --db x --v'  Tab "\$ mnem --db x --vault $c"
+see real 'mnem --vault '    Tab "\
+\$ mnem --vault a:b1/
+ COMPLETING argument  $c
+a:b1/  a:b2 x  alpha.txt  beta.md  sub dir/"
+# A lone candidate that is not the word typed plus more is shown, not taken.
+see real 'mnem -- su'       Tab "\
+\$ mnem -- 'sub dir/'
+ COMPLETING argument  $c
+sub dir/"
+see real 'mnem --help '     Tab "\
+error: no candidates
+\$ mnem --help $c"
+see real 'mnem --vault=al'  Tab "\
+\$ mnem '--vault=alpha.txt'
+ COMPLETING argument  $c
+alpha.txt"
+see real 'mnem --vault=a:b' Tab "\
+\$ mnem '--vault=a:b1/'
+ COMPLETING argument  $c
+a:b1/  a:b2 x"
+see real 'mnem "sub d'      Tab "\$ mnem \"sub dir/\"$c"
+# Other commands keep elvish's file names.
+see real 'cat --vault=al'   Tab "\
+error: no candidates
+\$ cat --vault=al$c"
+see real 'cat al'           Tab "\$ cat alpha.txt $c"
+
+# The mnem asked is the one typed.
+see none "$prefix/bin/mnem --he" Tab "\$ $prefix/bin/mnem --help $c"
+
+# Every directive bit, and candidates mnem does not send today; what the
+# stub got shows how the words reach mnem.
+answer '--a\tx\n:1\n'                       'mnem --' Tab "\
+error: no candidates
+\$ mnem --$c"
+answer '--zeta\tlast\n--alpha\tfirst\n:4\n'   'mnem --' Tab "\
+\$ mnem --alpha
+ COMPLETING argument  $c
+--alpha  (first)  --zeta   (last)"
+# elvish sorts the candidates itself, whatever their order.
+answer '--zeta\tlast\n--alpha\tfirst\n:36\n'  'mnem --' Tab "\
+\$ mnem --alpha
+ COMPLETING argument  $c
+--alpha  (first)  --zeta   (last)"
+answer '--alpha\tfirst\n:6\n'              'mnem --' Tab "\$ mnem --alpha$c"
+answer '--alpha\tfirst\n:4\n'              'mnem --' Tab "\$ mnem --alpha $c"
+answer '--a\n--b\n:4\n'                    'mnem --' Tab "\
+\$ mnem --a
+ COMPLETING argument  $c
+--a  --b"
+answer ':4\n'                              'mnem x ' Tab "\
+error: no candidates
+\$ mnem x $c"
+answer ':0\n'                              'mnem x al' Tab "\$ mnem x alpha.txt $c"
+answer 'txt\n:8\n'                         'mnem x ' Tab "\
+\$ mnem x a:b1/
+ COMPLETING argument  $c
+a:b1/  alpha.txt  sub dir/"
+answer 'md\ntxt\n:8\n'                     'mnem x ' Tab "\
+\$ mnem x a:b1/
+ COMPLETING argument  $c
+a:b1/  alpha.txt  beta.md  sub dir/"
+answer ':16\n'                             'mnem x ' Tab "\
+\$ mnem x a:b1/
+ COMPLETING argument  $c
+a:b1/  sub dir/"
+answer 'sub dir\n:16\n'                    'mnem x ' Tab "\$ mnem x inner/$c"
+answer '/x:one\n:4\n'                      'mnem --vault=/x:' Tab "\
+\$ mnem '--vault=/x:one'
+ COMPLETING argument  $c
+--vault=/x:one"
+answer ':0\n' "mnem 'a b' \"c\\td\" 'it''s' '' -" Tab "\
+error: no candidates
+\$ mnem 'a b' \"c\\td\" 'it''s' '' -$c"
+check 'arguments' "$(<"$tmp/args")" "[__complete][a b][c	d][it's][][-]"
+
+# A failing or missing mnem: nothing offered, nothing said.
+env=(STUB_STATUS=1 STUB_ANSWER='--a\n:4\n')
+see stub 'mnem --' Tab "\
+error: no candidates
+\$ mnem --$c"
+env=()
+see none 'mnem --' Tab "\
+error: no candidates
+\$ mnem --$c"
+
+# The trace: what was sent and what came back, beside mnem's own lines.
+see_trace real elvish
+trace=$tmp/trace
+see real 'mnem --vault=nosuch' Tab "\
+error: no candidates
+\$ mnem --vault=nosuch$c"
+see none 'mnem --' Tab "\
+error: no candidates
+\$ mnem --$c"
+check 'trace' "$(grep '^\[mnem\.' "$trace")" "\
+[mnem.elvish] sent: __complete '--vault=nosuch'
+[mnem.elvish] got: :0
+[mnem.elvish] sent: __complete '--'
+[mnem.elvish] got: no answer"
+trace=''
+
+finish

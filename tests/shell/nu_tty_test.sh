@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# nushell as a person uses it: the file that `cmake --install` puts in a
+# scratch prefix, run from nushell/vendor/autoload under XDG_DATA_DIRS at
+# start-up, keys typed into an interactive nu in tmux (tty.sh) and the
+# screen read back; beside it, a user's own external completer.
+# Usage: nu_tty_test.sh BUILD_DIR MNEM
+set -u
+here=$(dirname "$0")
+source "$here/lib.sh" "$2"
+tty_setup "$1"
+
+# The nu binary itself: npm's `nu` is a node script, which a PATH without
+# node could not run.
+nu=$(nu -c 'print $nu.current-exe' 2>/dev/null) && [[ -x $nu ]] || { echo 'FAIL: no nu'; exit 1; }
+mkdir -p "$HOME/.config/nushell"
+touch "$HOME/.config/nushell/env.nu"
+# A plain prompt; with USER_COMPLETER=1, an external completer of the
+# user's own, which lists the words it got.
+cat >"$HOME/.config/nushell/config.nu" <<'NU'
+$env.config.show_banner = false
+$env.config.shell_integration.osc2 = false
+$env.PROMPT_COMMAND = {|| '' }
+$env.PROMPT_COMMAND_RIGHT = {|| '' }
+$env.PROMPT_INDICATOR = '$ '
+if ($env.USER_COMPLETER? == '1') {
+    $env.config.completions.external.completer = {|spans|
+        [{value: one, description: ($spans | to nuon)} {value: two, description: "the user's"}]
+    }
+}
+NU
+cd "$tmp/files" || exit 1
+
+# start_shell MNEM: a nu whose PATH finds the installed mnem (real), the
+# stand-in (stub) or none, with the words in `env` added.
+env=()
+start_shell() {
+    local -A dirs=([real]=$prefix/bin [stub]=$tmp/stub [none]=$tmp/none)
+    tty_start HOME="$HOME" XDG_DATA_DIRS="$prefix/share" PATH="${dirs[$1]}" \
+        ${trace:+BASH_COMP_DEBUG_FILE=$trace} "${env[@]}" -- "$nu" --no-history
+}
+
+# tty_expect WHAT WANT [SECONDS], as tty.sh's but without tty_sync, whose
+# key would close nu's menu: it waits until the screen is WANT, which in
+# every case here differs from the screen before the keys pressed.
+tty_expect() {
+    local deadline=$((SECONDS + ${3:-30})) screen
+    until screen=$(tty_screen) && [[ $screen == "$2" ]]; do
+        if ((SECONDS >= deadline)); then
+            printf 'FAIL: %s\n--- screen:\n%s\n--- wanted:\n%s\n---\n' "$1" "$screen" "$2"
+            ((failures++))
+            return 0
+        fi
+        sleep 0.05
+    done
+}
+
+# answer ANSWER TYPED KEYS WANT: `see stub`, the stub answering ANSWER
+# (printf %b escapes) and writing the arguments it got to $tmp/args.
+answer() {
+    env=(STUB_ANSWER="$1" STUB_ARGS="$tmp/args")
+    see stub "${@:2}"
+    env=()
+}
+
+c=$tty_cursor
+none='NO RECORDS FOUND'
+see real 'mnem --' Tab "\
+| mnem --$c
+--db     索引数据库路径
+--help   help for mnem
+--vault  知识库根目录"
+see real 'mnem -' Tab "\
+| mnem -$c
+--db     索引数据库路径
+--help   help for mnem
+--vault  知识库根目录
+-h       help for mnem"
+see real 'mnem --db x --v'  Tab "\$ mnem --db x --vault $c"
+see real 'mnem --vault '    Tab "\
+| mnem --vault $c
+a:b1/               a:b2 x              alpha.txt           beta.md
+sub dir/"
+see real 'mnem -- su'       Tab "\$ mnem -- \`sub dir/\`$c"
+see real 'mnem --help '     Tab "\
+| mnem --help $c
+$none"
+see real 'mnem --vault=al'  Tab "\$ mnem --vault=alpha.txt $c"
+see real 'mnem --vault=a:b' Tab "\
+| mnem --vault=a:b$c
+--vault=a:b1/       --vault=a:b2 x"
+see real 'mnem --vault=su'  Tab "\$ mnem '--vault=sub dir/'$c"
+see real 'mnem "sub d'      Tab "\$ mnem \`sub dir/\`$c"
+
+# The mnem asked is the one typed.
+see none "$prefix/bin/mnem --he" Tab "\$ $prefix/bin/mnem --help $c"
+
+# Every directive bit, and candidates mnem does not send today; what the
+# stub got shows how the words reach mnem.
+answer '--a\tx\n:1\n'                       'mnem --' Tab "\
+| mnem --$c
+$none"
+answer '--zeta\tlast\n--alpha\tfirst\n:4\n'   'mnem --' Tab "\
+| mnem --$c
+--alpha  first
+--zeta   last"
+answer '--zeta\tlast\n--alpha\tfirst\n:36\n'  'mnem --' Tab "\
+| mnem --$c
+--zeta   last
+--alpha  first"
+answer '--alpha\tfirst\n:6\n'              'mnem --' Tab "\$ mnem --alpha$c"
+answer '--alpha\tfirst\n:4\n'              'mnem --' Tab "\$ mnem --alpha $c"
+answer '--a b\tx\n:4\n'                    'mnem --' Tab "\$ mnem '--a b' $c"
+answer ':4\n'                              'mnem x ' Tab "\
+| mnem x $c
+$none"
+answer ':0\n'                              'mnem x al' Tab "\$ mnem x alpha.txt$c"
+answer 'txt\n:8\n'                         'mnem x ' Tab "\
+| mnem x $c
+a:b1/               alpha.txt           sub dir/"
+answer 'md\ntxt\n:8\n'                     'mnem x ' Tab "\
+| mnem x $c
+a:b1/               alpha.txt           beta.md             sub dir/"
+answer ':16\n'                             'mnem x ' Tab "\
+| mnem x $c
+a:b1/               sub dir/"
+answer 'sub dir\n:16\n'                    'mnem x ' Tab "\$ mnem x inner/$c"
+answer '/x:one\n:4\n'                      'mnem --vault=/x:' Tab "\$ mnem --vault=/x:one $c"
+answer ':4\n' "mnem 'a b' \"c\\td\" \`e f\` '' -" Tab "\
+| mnem 'a b' \"c\\td\" \`e f\` '' -$c
+$none"
+check 'arguments' "$(<"$tmp/args")" "[__complete][a b][c	d][e f][][-]"
+
+# A failing or missing mnem: nothing offered, nothing said.
+env=(STUB_STATUS=1 STUB_ANSWER='--a\n:4\n')
+see stub 'mnem --' Tab "\
+| mnem --$c
+$none"
+env=()
+see none 'mnem --' Tab "\
+| mnem --$c
+$none"
+
+# Other commands: the user's own external completer still answers them,
+# while mnem is completed as before; without one, nu's file names do.
+env=(USER_COMPLETER=1)
+see real 'cat ' Tab "\
+| cat $c
+one  [cat, \"\"]
+two  the user's"
+see real 'mnem --' Tab "\
+| mnem --$c
+--db     索引数据库路径
+--help   help for mnem
+--vault  知识库根目录"
+env=()
+see real 'cat su' Tab "\$ cat \`sub dir/\`$c"
+
+# The trace: what was sent and what came back, beside mnem's own lines.
+see_trace real nu
+trace=$tmp/trace
+see real 'mnem --vault=nosuch' Tab "\
+| mnem --vault=nosuch$c
+$none"
+see none 'mnem --' Tab "\
+| mnem --$c
+$none"
+check 'trace' "$(grep '^\[mnem\.' "$trace")" "\
+[mnem.nu] sent: __complete '--vault=nosuch'
+[mnem.nu] got: :0
+[mnem.nu] sent: __complete '--'
+[mnem.nu] got: no answer"
+trace=''
+
+finish
