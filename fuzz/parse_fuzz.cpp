@@ -167,7 +167,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cli::CommandNode root;
     std::string vault, db;
     cmd::setUpRoot(root, vault, db, lookup);
-    const std::vector<std::size_t> words = cli::scanCommandWords(args, root);
+    // The root's options before the help option is added: its persistent ones.
+    std::vector<std::size_t> words;
+    for (std::size_t at = cli::nextCommandWord(args, root.persistentOptions, 0); at < args.size();
+         at = cli::nextCommandWord(args, root.persistentOptions, at + 1)) {
+      words.push_back(at);
+    }
     check(words == modelScan(args), "scanned command words");
     const std::optional<std::size_t> first = cli::firstCommandWord(args, root);
     check(first.has_value() != words.empty() && (!first || *first == words[0]),

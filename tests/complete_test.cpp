@@ -165,12 +165,13 @@ TEST(Completion, CandidatesAreCutAndTrimmed) {
   // candidates are in byte order of the long names.
   RootRun run;
   std::string value;
-  run.root.persistentOptions.addText(&value, "\u3000odd", "", "", " first line \nsecond");
-  run.root.persistentOptions.addText(&value, "tabbed", "", "", "a\tb ");
+  run.root.persistentOptions.addText(
+      {.target = &value, .longName = "\u3000odd", .usage = " first line \nsecond"});
+  run.root.persistentOptions.addText({.target = &value, .longName = "tabbed", .usage = "a\tb "});
   EXPECT_EQ(run.run({"__complete", "-"}).out, kDb + kHelpLong + kHelpShort + "--tabbed\ta\tb\n" +
                                                   kVault + "--\u3000odd\t first line\n:4\n");
   RootRun noDesc;
-  noDesc.root.persistentOptions.addText(&value, " spaced ", "", "", "x");
+  noDesc.root.persistentOptions.addText({.target = &value, .longName = " spaced ", .usage = "x"});
   EXPECT_EQ(noDesc.run({"__completeNoDesc", "--"}).out, "-- spaced\n--db\n--help\n--vault\n:4\n");
 }
 

@@ -145,7 +145,8 @@ TEST(Root, FailedErrorReportWritesAreIgnored) {
 struct Tree {
   Tree() {
     root.useString = "app";
-    root.persistentOptions.addText(&config, "config", "c", "", "config file");
+    root.persistentOptions.addText(
+        {.target = &config, .longName = "config", .shorthand = "c", .usage = "config file"});
     get.useString = "get key";
     get.aliases = {"g"};
     get.argumentCheck = cli::minimumArgs(1);
@@ -163,7 +164,7 @@ struct Tree {
 
   Outcome run(const std::vector<std::string>& args) {
     const std::vector<std::string_view> views(args.begin(), args.end());
-    const cli::Status error = cli::runCommandLine(root, views, memory.io);
+    const cli::Status error = cli::answerCommandLine(root, views, memory.io);
     return {error ? 1 : 0, memory.out.text, memory.err.text, memory.merged};
   }
 

@@ -17,11 +17,21 @@ TEST(RenderOptionTable, AlignsSortsAndNotesDefaults) {
   OptionSet set;
   std::string alpha, gamma, hiddenValue, lone;
   bool zeta = false;
-  set.addText(&alpha, "alpha", "", "", "the `dir` to use");
-  set.addBool(&zeta, "Zeta", "z", true, "zeta mode");
-  set.addText(&gamma, "gamma", "g", "a\"b\t", "line one\nline two");
-  set.addText(&hiddenValue, "a-very-long-hidden-option", "", "", "never listed").hidden = true;
-  set.addText(&lone, "lone", "", "x", "a lone ` quote");
+  set.addText({.target = &alpha, .longName = "alpha", .usage = "the `dir` to use"});
+  set.addBool({.target = &zeta,
+               .longName = "Zeta",
+               .shorthand = "z",
+               .usage = "zeta mode",
+               .defaultValue = true});
+  set.addText({.target = &gamma,
+               .longName = "gamma",
+               .shorthand = "g",
+               .usage = "line one\nline two",
+               .defaultText = "a\"b\t"});
+  set.addText(
+         {.target = &hiddenValue, .longName = "a-very-long-hidden-option", .usage = "never listed"})
+      .hidden = true;
+  set.addText({.target = &lone, .longName = "lone", .usage = "a lone ` quote", .defaultText = "x"});
 
   // Byte order puts capitals first; the widest left column is 20 bytes.
   const std::string expected = "  -z, --Zeta" + pad(11) + "zeta mode (default true)\n" +
@@ -36,7 +46,7 @@ TEST(RenderOptionTable, EmptyWhenNothingIsListed) {
   OptionSet set;
   EXPECT_EQ(renderOptionTable(set.options()), "");
   std::string value;
-  set.addText(&value, "secret", "", "", "").hidden = true;
+  set.addText({.target = &value, .longName = "secret"}).hidden = true;
   EXPECT_EQ(renderOptionTable(set.options()), "");
 }
 
@@ -54,8 +64,8 @@ TEST(LongNameLess, ByteOrder) {
   };
   for (const Case& c : cases) {
     std::string ignored;
-    OptionSpec a(OptionValue::text(&ignored), c.a, "", "", "");
-    OptionSpec b(OptionValue::text(&ignored), c.b, "", "", "");
+    const OptionSpec a{.longName = c.a, .value = OptionValue::text(&ignored)};
+    const OptionSpec b{.longName = c.b, .value = OptionValue::text(&ignored)};
     EXPECT_EQ(longNameLess(&a, &b), c.less) << c.a << " < " << c.b;
   }
 }
@@ -68,16 +78,22 @@ struct Tree {
     app.useString = "app";
     app.shortDescription = "app";
     app.longDescription = "App does things.\n\n";
-    app.ownOptions.addBool(&verbose, "verbose", "", false, "talk more");
-    app.persistentOptions.addText(&appConfig, "config", "c", "/etc/app.conf", "read `file`");
-    app.persistentOptions.addBool(&quiet, "quiet", "", false, "say less");
+    app.ownOptions.addBool({.target = &verbose, .longName = "verbose", .usage = "talk more"});
+    app.persistentOptions.addText({.target = &appConfig,
+                                   .longName = "config",
+                                   .shorthand = "c",
+                                   .usage = "read `file`",
+                                   .defaultText = "/etc/app.conf"});
+    app.persistentOptions.addBool({.target = &quiet, .longName = "quiet", .usage = "say less"});
 
     serve.useString = "serve [port]";
     serve.shortDescription = "Serve files";
     serve.aliases = {"s", "run"};
     serve.action = [](CommandNode&, Arguments, Io&) -> Status { return {}; };
-    serve.ownOptions.addText(&port, "port", "", "8080", "port to listen on");
-    serve.ownOptions.addText(&serveConfig, "config", "", "", "child config");
+    serve.ownOptions.addText(
+        {.target = &port, .longName = "port", .usage = "port to listen on", .defaultText = "8080"});
+    serve.ownOptions.addText(
+        {.target = &serveConfig, .longName = "config", .usage = "child config"});
 
     secret.useString = "secret";
     secret.hidden = true;

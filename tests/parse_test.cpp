@@ -16,10 +16,12 @@ using std::string_literals::operator""s;
 // plus, where a case needs one, a text option with a shorthand.
 struct Options {
   explicit Options(bool withShortValue = false) {
-    set.addText(&vault, "vault", "", "V", "vault usage");
-    set.addText(&db, "db", "", "D", "db usage");
-    set.addBool(&help, "help", "h", false, "help for mnem");
-    if (withShortValue) set.addText(&name, "name", "n", "", "name usage");
+    set.addText(
+        {.target = &vault, .longName = "vault", .usage = "vault usage", .defaultText = "V"});
+    set.addText({.target = &db, .longName = "db", .usage = "db usage", .defaultText = "D"});
+    set.addBool({.target = &help, .longName = "help", .shorthand = "h", .usage = "help for mnem"});
+    if (withShortValue)
+      set.addText({.target = &name, .longName = "name", .shorthand = "n", .usage = "name usage"});
   }
 
   // The parse results in one line: each option (a star marks it changed),
@@ -188,36 +190,67 @@ TEST(ParseOptions, HugeArgumentListsAndArguments) {
   EXPECT_EQ(run(failing, {"--" + longName + "=v"}), "error: unknown flag: --" + longName);
 }
 
-struct ScanCase {
-  std::vector<std::string> args;
+// Every command word of `args`, by repeated scans.
+std::vector<std::size_t> commandWords(const std::vector<std::string>& args,
+                                      const OptionSet& options) {
+  const std::vector<std::string_view> views(args.begin(), args.end());
   std::vector<std::size_t> words;
-};
+  for (std::size_t at = nextCommandWord(views, options, 0); at < views.size();
+       at = nextCommandWord(views, options, at + 1)) {
+    words.push_back(at);
+  }
+  return words;
+}
 
-TEST(ScanCommandWords, Table) {
-  const ScanCase cases[] = {
+TEST(NextCommandWord, OptionsOfEveryFormBeforeTheCommandWord) {
+  // A text option with and without a shorthand, two booleans.
+  OptionSet options;
+  std::string vault, name;
+  bool help = false, verbose = false;
+  options.addText({.target = &vault, .longName = "vault"});
+  options.addText({.target = &name, .longName = "name", .shorthand = "n"});
+  options.addBool({.target = &help, .longName = "help", .shorthand = "h"});
+  options.addBool({.target = &verbose, .longName = "verbose", .shorthand = "v"});
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::size_t> words;
+  } cases[] = {
       {{}, {}},
       {{"a", "b"}, {0, 1}},
-      {{"--vault", "a", "b"}, {2}},  // a known option that takes a value
-      {{"--vault=a", "b"}, {1}},
-      {{"--nosuch", "a", "b"}, {2}},  // unknown options are assumed to take one
-      {{"-x", "a", "b"}, {2}},
-      {{"--help", "a", "b"}, {1, 2}},  // a boolean takes none
+      {{"--vault", "x", "a"}, {2}},
+      {{"--vault=x", "a"}, {1}},
+      {{"--help", "a", "b"}, {1, 2}},
+      {{"--help=false", "a"}, {1}},
       {{"-h", "a", "b"}, {1, 2}},
-      {{"-hx", "a"}, {1}},  // groups never take one
+      {{"-hv", "a"}, {1}},
+      {{"-n", "x", "a"}, {2}},
+      {{"-nx", "a"}, {1}},
+      {{"-n=x", "a"}, {1}},
+      {{"-hn", "x", "a"}, {2}},  // the last shorthand of a group takes the next word
+      {{"-vhn", "x", "a"}, {2}},
+      {{"-hnx", "a"}, {1}},
+      {{"-nh", "a"}, {1}},  // "h" is the value of n
+      {{"-h=1", "a"}, {1}},
+      // Unknown options are assumed to take a value: the next word when they
+      // end the word, else the rest of the word.
+      {{"--nosuch", "x", "a"}, {2}},
+      {{"-x", "y", "a"}, {2}},
+      {{"-hx", "y", "a"}, {2}},
+      {{"-xh", "a"}, {1}},
       {{"-x=1", "a"}, {1}},
-      {{"-", "", "a"}, {2}},
+      {{"---x", "y", "a"}, {2}},
+      {{"--=x", "a"}, {1}},
+      {{"-=", "a"}, {1}},  // "=" only ever stands before a value
+      {{"-h=", "a"}, {1}},
+      {{"-test.v", "a"}, {1}},
+      {{"-htest.n", "a"}, {1}},
+      {{"-", "", "a"}, {2}},  // positional words that name no command
       {{"a", "--", "b"}, {0}},
       {{"--", "a"}, {}},
       {{"--vault", "--", "a"}, {2}},  // a value is no terminator
   };
-  for (const ScanCase& c : cases) {
-    CommandNode command;
-    std::string vault;
-    bool help = false;
-    command.persistentOptions.addText(&vault, "vault", "", "", "");
-    command.ownOptions.addBool(&help, "help", "h", false, "");
-    const std::vector<std::string_view> views(c.args.begin(), c.args.end());
-    EXPECT_EQ(scanCommandWords(views, command), c.words) << ::testing::PrintToString(c.args);
+  for (const auto& c : cases) {
+    EXPECT_EQ(commandWords(c.args, options), c.words) << ::testing::PrintToString(c.args);
   }
 }
 

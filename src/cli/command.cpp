@@ -1,14 +1,16 @@
 #include "cli/command.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
+#include <utility>
+
+#include "cli/parse.h"
 
 namespace mnem::cli {
 namespace {
 
-// Whether `list` holds the option or another of its long name. A plain
-// loop: the lists are short, and the generic search costs more to set up
-// than to run over them.
+// Whether `list` holds the option or another of its long name.
 bool holdsName(std::span<OptionSpec* const> list, const OptionSpec* option) {
   for (const OptionSpec* listed : list) {
     if (listed == option || listed->longName == option->longName) return true;
@@ -34,6 +36,27 @@ bool contains(const std::vector<OptionSpec*>& list, std::string_view longName) {
                      [&](const OptionSpec* option) { return option->longName == longName; });
 }
 
+// Lists the persistent options of the command and its ancestors in its own
+// options, nearest first; an option whose long name is already there stays.
+void mergePersistentOptions(CommandNode& command) {
+  for (CommandNode* from = &command; from != nullptr; from = from->parent) {
+    for (OptionSpec* option : from->persistentOptions.options()) {
+      if (!holdsName(command.ownOptions.options(), option)) command.ownOptions.addShared(*option);
+    }
+  }
+}
+
+// The child called `word`, by its name or one of its aliases.
+CommandNode* findChild(const CommandNode& command, std::string_view word) {
+  for (CommandNode* child : command.children) {
+    if (word == child->name() ||
+        std::find(child->aliases.begin(), child->aliases.end(), word) != child->aliases.end()) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 ArgumentCheck minimumArgs(int count) {
@@ -49,10 +72,6 @@ std::string_view CommandNode::name() const {
   return use.substr(0, use.find(' '));
 }
 
-bool CommandNode::isCalled(std::string_view word) const {
-  return word == name() || std::find(aliases.begin(), aliases.end(), word) != aliases.end();
-}
-
 void CommandNode::addChild(CommandNode& child) {
   child.parent = this;
   children.push_back(&child);
@@ -63,21 +82,14 @@ void CommandNode::removeChild(CommandNode& child) {
   if (child.parent == this) child.parent = nullptr;
 }
 
-void mergePersistentOptions(CommandNode& command) {
-  for (CommandNode* from = &command; from != nullptr; from = from->parent) {
-    for (OptionSpec* option : from->persistentOptions.options()) {
-      if (!holdsName(command.ownOptions.options(), option)) command.ownOptions.addShared(*option);
-    }
-  }
-}
-
 OptionSpec& addHelpOption(CommandNode& command) {
   mergePersistentOptions(command);
   if (OptionSpec* help = command.ownOptions.find("help")) return *help;
   const std::string_view name = command.name();
   command.helpUsage = "help for ";
   command.helpUsage += name.empty() ? "this command" : name;
-  OptionSpec& help = command.ownOptions.addBool(nullptr, "help", "h", false, command.helpUsage);
+  OptionSpec& help = command.ownOptions.addBool(
+      {.longName = "help", .shorthand = "h", .usage = command.helpUsage});
   help.setByFrontEnd = true;
   return help;
 }
@@ -91,7 +103,6 @@ std::vector<OptionSpec*> localOptions(const CommandNode& command) {
     return false;
   };
   std::vector<OptionSpec*> local;
-  local.reserve(command.ownOptions.options().size() + command.persistentOptions.options().size());
   for (const OptionSet* set : {&command.ownOptions, &command.persistentOptions}) {
     for (OptionSpec* option : set->options()) {
       if (!fromAncestor(option)) appendUnique(local, option);
@@ -108,6 +119,41 @@ std::vector<OptionSpec*> inheritedOptions(const CommandNode& command) {
     if (!contains(local, option->longName)) inherited.push_back(option);
   }
   return inherited;
+}
+
+std::optional<std::size_t> firstCommandWord(std::span<const std::string_view> args,
+                                            CommandNode& command) {
+  mergePersistentOptions(command);
+  const std::size_t at = nextCommandWord(args, command.ownOptions, 0);
+  if (at == args.size()) return {};
+  return at;
+}
+
+void selectCommand(FoundCommand& found, CommandNode& command,
+                   std::span<const std::string_view> args, std::size_t at) {
+  found.command = &command;
+  found.calledAs = args[at];
+  // A view of the arguments when the word is the first, as it usually is;
+  // else a copy without it.
+  if (at == 0) {
+    found.args = args.subspan(1);
+    return;
+  }
+  std::vector<std::string_view> rest(args.begin(), args.end());
+  rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(at));
+  found.storage = std::move(rest);
+  found.args = found.storage;
+}
+
+FoundCommand findCommand(CommandNode& root, std::span<const std::string_view> args) {
+  FoundCommand found{&root, root.name(), args, {}};
+  while (!found.command->children.empty()) {
+    const std::optional<std::size_t> at = firstCommandWord(found.args, *found.command);
+    CommandNode* child = at ? findChild(*found.command, found.args[*at]) : nullptr;
+    if (child == nullptr) break;
+    selectCommand(found, *child, found.args, *at);
+  }
+  return found;
 }
 
 }  // namespace mnem::cli

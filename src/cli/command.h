@@ -1,8 +1,11 @@
 // The command record and the relations of a command tree: names, the
-// options a command inherits from its ancestors, and its help option.
+// options a command inherits from its ancestors, its help option, and the
+// command that a command line selects.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,11 +13,11 @@
 
 #include "cli/error.h"
 #include "cli/option.h"
+#include "cli/output.h"
 
 namespace mnem::cli {
 
 struct CommandNode;
-struct Io;
 
 using Arguments = std::span<const std::string_view>;
 using Action = std::function<Status(CommandNode& command, Arguments args, Io& io)>;
@@ -56,25 +59,44 @@ struct CommandNode {
 
   // The first word of `useString`.
   [[nodiscard]] std::string_view name() const;
-  // Whether `word` is the command's name or one of its aliases.
-  [[nodiscard]] bool isCalled(std::string_view word) const;
 
   void addChild(CommandNode& child);
   void removeChild(CommandNode& child);
 };
 
 // Lists the persistent options of the command and its ancestors in its own
-// options, nearest first; an option whose long name is already there stays.
-void mergePersistentOptions(CommandNode& command);
-
-// Merges the inherited options and adds the boolean option help (-h) unless
-// the command already has an option of that name; returns the option of
-// that name.
+// options (nearest first, unless one of that long name is there already),
+// then adds the boolean option help (-h) unless the command already has an
+// option of that name; returns the option of that name.
 OptionSpec& addHelpOption(CommandNode& command);
 
 // The options a command declares itself (its own and persistent ones, less
 // those that are the very record of an ancestor), and those it inherits.
 std::vector<OptionSpec*> localOptions(const CommandNode& command);
 std::vector<OptionSpec*> inheritedOptions(const CommandNode& command);
+
+// The position of the first word of `args` that can name a subcommand of
+// `command`, scanned with its options and the persistent ones of its
+// ancestors (see `nextCommandWord`).
+std::optional<std::size_t> firstCommandWord(std::span<const std::string_view> args,
+                                            CommandNode& command);
+
+// The command that a command line names, the word that named it, and the
+// arguments it receives: all but the command words that led to it.
+struct FoundCommand {
+  CommandNode* command = nullptr;
+  std::string_view calledAs;
+  std::span<const std::string_view> args;
+  std::vector<std::string_view> storage;  // holds `args` when words were taken out
+};
+
+// Walks down from `root` while the first command word names a child (by
+// its name or an alias).
+FoundCommand findCommand(CommandNode& root, std::span<const std::string_view> args);
+
+// `found` for `command`, called as args[at], with the arguments `args` less
+// that word.
+void selectCommand(FoundCommand& found, CommandNode& command,
+                   std::span<const std::string_view> args, std::size_t at);
 
 }  // namespace mnem::cli

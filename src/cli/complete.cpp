@@ -39,13 +39,13 @@ OptionSpec* findValueOption(const CommandNode& target, Words& typed, std::string
   }
   bool fromTypedWord = false;
   if (name.empty() && !typed.empty()) {
-    // The last typed word may be an option waiting for its value.
+    // The last typed word may be an option waiting for its value. In a
+    // group of shorthands the last one counts, as in the partial word.
     const std::string_view last = typed.back();
-    const bool noEquals = last.find('=') == std::string_view::npos;
-    if (noEquals && last.size() >= 3 && last.starts_with("--")) {
-      name = last.substr(2);
-    } else if (noEquals && last.size() >= 2 && last[0] == '-' && last[1] != '-') {
-      name = last.substr(last.size() - 1);
+    if (last.find('=') == std::string_view::npos) {
+      const WordReading word = readWord(last, target.ownOptions);
+      if (word.kind == WordKind::kLongOption) name = word.name;
+      if (word.kind == WordKind::kShorthands) name = last.substr(last.size() - 1);
     }
     if (!name.empty()) {
       typed = typed.first(typed.size() - 1);
@@ -61,7 +61,7 @@ OptionSpec* findValueOption(const CommandNode& target, Words& typed, std::string
     partial = partialBefore;
     return nullptr;
   }
-  if (fromTypedWord && !attached && !option->noValueDefault.empty()) {
+  if (fromTypedWord && !attached && !option->takesValue()) {
     typed = typedBefore;
     return nullptr;
   }
@@ -78,7 +78,6 @@ void appendOptionCandidates(const CommandNode& target, std::string_view partial,
     if (partial.size() <= dashes.size()) return dashes.starts_with(partial);
     return partial.starts_with(dashes) && name.starts_with(partial.substr(dashes.size()));
   };
-  candidates.reserve(candidates.size() + 2 * options.size());
   for (const OptionSpec* option : options) {
     if (option->changed || option->hidden) continue;
     if (begins("--", option->longName)) {
@@ -116,6 +115,12 @@ void appendDirectiveName(std::string& out, unsigned directive) {
   }
 }
 
+// Writes "[Debug] [Error] <text>" to the debug file named by
+// BASH_COMP_DEBUG_FILE, when it can be opened, and to standard error. A
+// failed write to the file is reported at once and returned as an error
+// already reported.
+Status reportCompletionError(std::string_view text, Io& io);
+
 std::string bracketList(const Words& words) {
   std::string text = "[";
   for (std::size_t i = 0; i < words.size(); ++i) {
@@ -134,11 +139,6 @@ Status answerCompletionRequest(CommandNode& root, CommandNode& request, Argument
   std::string answer;
   {
     TextBuilder out(answer);
-    std::size_t size = 8;  // the directive line
-    for (const Candidate& candidate : completions.candidates) {
-      size += candidate.prefix.size() + candidate.name.size() + candidate.description.size() + 2;
-    }
-    out.reserve(size);
     for (const Candidate& candidate : completions.candidates) {
       // The line is the word, a tab and the description, up to its first
       // newline and without white space at either end; it is put whole,
@@ -162,10 +162,7 @@ Status answerCompletionRequest(CommandNode& root, CommandNode& request, Argument
   }
   // The answer's status is 0 whatever happens to the streams now.
   (void)io.out.write(answer);
-  // The summary line is built in the answer's room, which is seldom too
-  // small for it: an allocation fewer.
-  std::string& summary = answer;
-  summary.assign("Completion ended with directive: ");
+  std::string summary = "Completion ended with directive: ";
   appendDirectiveName(summary, completions.directive);
   summary += '\n';
   (void)io.err.write(summary);
@@ -213,7 +210,7 @@ Completions computeCompletions(CommandNode& root, CommandNode& request,
   Words typed = found.args;
   const OptionSpec& help = addHelpOption(target);
 
-  Completions result{&target, {}, kDirectiveDefault, {}};
+  Completions result;
   Status unsupported;
   const OptionSpec* valueOption = findValueOption(target, typed, partial, unsupported);
 
@@ -243,6 +240,8 @@ Completions computeCompletions(CommandNode& root, CommandNode& request,
   return result;
 }
 
+namespace {
+
 Status reportCompletionError(std::string_view text, Io& io) {
   std::string line = "[Debug] [Error] ";
   line += text;
@@ -261,4 +260,5 @@ Status reportCompletionError(std::string_view text, Io& io) {
   return {};
 }
 
+}  // namespace
 }  // namespace mnem::cli

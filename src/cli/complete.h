@@ -13,7 +13,6 @@
 
 #include "cli/command.h"
 #include "cli/error.h"
-#include "cli/execute.h"
 
 namespace mnem::cli {
 
@@ -50,7 +49,6 @@ struct Candidate {
 };
 
 struct Completions {
-  CommandNode* target;
   std::vector<Candidate> candidates;
   unsigned directive = kDirectiveDefault;
   Status error;
@@ -60,11 +58,5 @@ struct Completions {
 // after the root's name. Detaches `request` from the root first.
 Completions computeCompletions(CommandNode& root, CommandNode& request,
                                std::span<const std::string_view> words);
-
-// Writes "[Debug] [Error] <text>" to the debug file named by
-// BASH_COMP_DEBUG_FILE, when it can be opened, and to standard error. A
-// failed write to the file is reported at once and returned as an error
-// already reported.
-Status reportCompletionError(std::string_view text, Io& io);
 
 }  // namespace mnem::cli

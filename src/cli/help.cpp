@@ -133,25 +133,6 @@ void appendSynopsis(TextBuilder& out, const CommandNode& command) {
   if (hasOptions) out.put(" [flags]");
 }
 
-// A generous estimate of the size of the usage text, so that it is built in
-// one allocation as a rule: each option and subcommand is given room for its
-// texts and the padding around them.
-std::size_t usageSizeEstimate(const CommandNode& command) {
-  constexpr std::size_t kFixed = 96;    // headings, the synopsis' additions
-  constexpr std::size_t kPerLine = 48;  // indents, padding, marks, a default's quotes
-  std::size_t size = kFixed + 2 * command.useString.size();
-  // Merged, the command's own options are all that its text lists.
-  for (const OptionSpec* option : command.ownOptions.options()) {
-    size += kPerLine + 2 * option->longName.size() + option->usageText.size() +
-            option->defaultText.size();
-  }
-  for (const CommandNode* child : command.children) {
-    size += kPerLine + child->useString.size() + child->shortDescription.size();
-  }
-  return size;
-}
-
-// The callers reserve the room, see usageSizeEstimate.
 void appendUsage(TextBuilder& out, const CommandNode& command) {
   out.put("Usage:");
   if (command.action) {
@@ -187,7 +168,6 @@ std::string renderHelp(const CommandNode& command) {
   std::string help;
   {
     TextBuilder out(help);
-    out.reserve(text.size() + 2 + (withUsage ? usageSizeEstimate(command) : 0));
     if (!description.empty()) {
       out.put(text);
       out.put("\n\n");
@@ -201,7 +181,6 @@ std::string renderUsage(const CommandNode& command) {
   std::string usage;
   {
     TextBuilder out(usage);
-    out.reserve(usageSizeEstimate(command));
     appendUsage(out, command);
   }
   return usage;
@@ -211,7 +190,6 @@ std::string renderErrorReport(const CommandNode& command, std::string_view messa
   std::string report;
   {
     TextBuilder out(report);
-    out.reserve(message.size() + 9 + usageSizeEstimate(command));
     out.put("Error: ");
     out.put(message);
     out.put('\n');
@@ -244,17 +222,14 @@ void appendOptionTable(TextBuilder& table, std::string_view heading,
   std::vector<Row> rows;
   rows.reserve(options.size());
   std::size_t width = 0;
-  std::size_t size = heading.size();
   for (const OptionSpec* option : options) {
     if (option->hidden) continue;
     const ShownUsage usage = showUsage(*option);
     rows.push_back({option, usage, leftColumnWidth(*option, usage.valueName)});
     width = std::max(width, rows.back().leftWidth);
-    size += option->usageText.size() + option->defaultText.size() + 16;
   }
 
   const std::size_t indent = width + 3;
-  table.reserve(size + rows.size() * (indent + 1));
   table.put(heading);
   for (const Row& row : rows) {
     const OptionSpec& option = *row.option;

@@ -1,11 +1,15 @@
 #include "cli/option.h"
 
 #include <array>
+#include <utility>
 
 #include "cli/text.h"
 
 namespace mnem::cli {
+namespace {
 
+// Parses the boolean texts of the command line: 1, t, T, TRUE, true, True
+// and their false counterparts; anything else is a conversion error.
 Status parseBool(std::string_view text, bool& out) {
   static constexpr std::array<std::string_view, 6> kTrue = {"1", "t", "T", "TRUE", "true", "True"};
   static constexpr std::array<std::string_view, 6> kFalse = {"0",     "f",     "F",
@@ -21,6 +25,8 @@ Status parseBool(std::string_view text, bool& out) {
   message += ": invalid syntax";
   return Error(std::move(message));
 }
+
+}  // namespace
 
 Status OptionValue::setFromText(std::string_view text) {
   if (isText()) {
@@ -38,33 +44,34 @@ std::string OptionValue::asText() const {
   return flagRef() ? "true" : "false";
 }
 
-OptionSpec& OptionSet::addText(std::string* target, std::string_view longName,
-                               std::string_view shorthand, std::string defaultValue,
-                               std::string_view usage) {
-  *target = defaultValue;
-  return add(OptionValue::text(target), longName, shorthand, usage, std::move(defaultValue));
+OptionSpec& OptionSet::addText(TextOption declared) {
+  *declared.target = declared.defaultText;
+  return add({.longName = declared.longName,
+              .shorthand = declared.shorthand,
+              .usageText = declared.usage,
+              .value = OptionValue::text(declared.target),
+              .defaultText = std::move(declared.defaultText)});
 }
 
-OptionSpec& OptionSet::addBool(bool* target, std::string_view longName, std::string_view shorthand,
-                               bool defaultValue, std::string_view usage) {
-  OptionSpec& option = add(target != nullptr ? OptionValue::flag(target) : OptionValue::ownFlag(),
-                           longName, shorthand, usage, defaultValue ? "true" : "false");
-  option.noValueDefault = "true";
-  option.value.setBool(defaultValue);
+OptionSpec& OptionSet::addBool(BoolOption declared) {
+  OptionSpec& option = add({.longName = declared.longName,
+                            .shorthand = declared.shorthand,
+                            .usageText = declared.usage,
+                            .value = declared.target != nullptr ? OptionValue::flag(declared.target)
+                                                                : OptionValue::ownFlag(),
+                            .defaultText = declared.defaultValue ? "true" : "false",
+                            .noValueDefault = "true"});
+  option.value.setBool(declared.defaultValue);
   return option;
 }
 
-OptionSpec& OptionSet::add(OptionValue value, std::string_view longName, std::string_view shorthand,
-                           std::string_view usage, std::string&& defaultText) {
-  OptionSpec& added =
-      owned_.emplace_front(value, longName, shorthand, usage, std::move(defaultText));
+OptionSpec& OptionSet::add(OptionSpec&& option) {
+  OptionSpec& added = owned_.emplace_front(std::move(option));
   addShared(added);
   return added;
 }
 
 void OptionSet::addShared(OptionSpec& option) {
-  // Most commands have a handful of options: one allocation holds them.
-  if (options_.empty()) options_.reserve(4);
   options_.push_back(&option);
 }
 

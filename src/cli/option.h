@@ -7,7 +7,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "cli/error.h"
@@ -46,44 +45,49 @@ class OptionValue {
   mutable bool ownFlag_ = false;
 };
 
-// Parses the boolean texts of the command line: 1, t, T, TRUE, true, True
-// and their false counterparts; anything else is a conversion error.
-Status parseBool(std::string_view text, bool& out);
-
 // One option. Its names and usage text are declared once and viewed, never
 // copied: they must outlive the option (string literals, as a rule).
 struct OptionSpec {
-  OptionSpec(OptionValue typedValue, std::string_view name, std::string_view shortName,
-             std::string_view usage, std::string&& defaultValue)
-      : longName(name),
-        shorthand(shortName),
-        usageText(usage),
-        value(typedValue),
-        defaultText(std::move(defaultValue)) {}
-
-  std::string_view longName;
-  std::string_view shorthand;  // empty or exactly one byte
-  std::string_view usageText;
+  std::string_view longName{};
+  std::string_view shorthand{};  // empty or exactly one byte
+  std::string_view usageText{};
   OptionValue value;
-  std::string defaultText;  // the value as text when the option was registered
-  std::string_view
-      noValueDefault;  // assigned when given without a value; empty: a value is required
+  std::string defaultText{};  // the value as text when the option was registered
+  // Assigned when the option is given without a value; empty: a value is required.
+  std::string_view noValueDefault{};
   bool changed = false;
   bool hidden = false;
   bool setByFrontEnd = false;
+
+  // Whether the option needs a value, given after "=", attached to its
+  // shorthand, or as the next word.
+  [[nodiscard]] bool takesValue() const { return noValueDefault.empty(); }
 };
 
-// The order of option lists: by long name, byte by byte. Names seldom share
-// their first byte, which then decides without a call to the library's
-// comparison.
+// The order of option lists: by long name, byte by byte.
 inline bool longNameLess(const OptionSpec* a, const OptionSpec* b) {
-  const std::string_view x = a->longName;
-  const std::string_view y = b->longName;
-  if (!x.empty() && !y.empty() && x[0] != y[0]) {
-    return static_cast<unsigned char>(x[0]) < static_cast<unsigned char>(y[0]);
-  }
-  return x < y;
+  return a->longName < b->longName;
 }
+
+// The declaration of a text option, by named fields:
+//   options.addText({.target = &dir, .longName = "dir", .usage = "the `folder` to use"});
+// The usage text may name the value between back quotes ("string" otherwise).
+struct TextOption {
+  std::string* target = nullptr;  // receives the default at once, then each value given
+  std::string_view longName{};
+  std::string_view shorthand{};  // empty or one byte
+  std::string_view usage{};
+  std::string defaultText{};
+};
+
+// The declaration of a boolean option, given without a value meaning true.
+struct BoolOption {
+  bool* target = nullptr;  // null: the option holds its value itself
+  std::string_view longName{};
+  std::string_view shorthand{};  // empty or one byte
+  std::string_view usage{};
+  bool defaultValue = false;
+};
 
 // The options visible to one command, in registration order, and the
 // positional arguments of its last parse. The set owns the options
@@ -98,12 +102,9 @@ class OptionSet {
   OptionSet& operator=(OptionSet&&) = default;
   ~OptionSet() = default;
 
-  // Registers a text option: `target` receives `defaultValue` at once.
-  OptionSpec& addText(std::string* target, std::string_view longName, std::string_view shorthand,
-                      std::string defaultValue, std::string_view usage);
-  // Registers a boolean option, given without a value meaning true.
-  OptionSpec& addBool(bool* target, std::string_view longName, std::string_view shorthand,
-                      bool defaultValue, std::string_view usage);
+  OptionSpec& addText(TextOption declared);
+  OptionSpec& addBool(BoolOption declared);
+  // Lists an option owned elsewhere.
   void addShared(OptionSpec& option);
 
   [[nodiscard]] OptionSpec* find(std::string_view longName) const;
@@ -117,8 +118,7 @@ class OptionSet {
   bool terminated = false;  // whether the last parse ended at the terminator "--"
 
  private:
-  OptionSpec& add(OptionValue value, std::string_view longName, std::string_view shorthand,
-                  std::string_view usage, std::string&& defaultText);
+  OptionSpec& add(OptionSpec&& option);
 
   // A list keeps the records where they are, which `options_` and other
   // sets rely on, and costs one allocation per record.

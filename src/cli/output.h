@@ -3,6 +3,7 @@
 // to the caller with the message users see ("write <path>: <reason>").
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,16 @@ class FdSink final : public Sink {
  private:
   int fd_;
   std::string_view path_;
+};
+
+// Looks an environment variable up by name; null when it is unset.
+using Environment = std::function<const char*(const char* name)>;
+
+// The streams and the environment of one run; in tests, memory and a table.
+struct Io {
+  Sink& out;
+  Sink& err;
+  Environment env;
 };
 
 // Writes all of `bytes` to `fd`, retrying partial and interrupted writes and

@@ -1,6 +1,7 @@
 #include "cli/parse.h"
 
 #include <string>
+#include <utility>
 
 #include "cli/text.h"
 
@@ -32,53 +33,53 @@ Error shorthandError(std::string_view what, std::string_view rest) {
   return Error(std::move(message));
 }
 
-// Parses the long option args[at]; may consume the next argument as its value.
-Status parseLong(OptionSet& options, Args args, std::size_t& at) {
-  const std::string_view arg = args[at];
-  const std::string_view body = arg.substr(2);
-  if (body[0] == '-' || body[0] == '=') {
-    return Error("bad flag syntax: " + std::string(arg));
-  }
+WordReading readLongOption(std::string_view word, const OptionSet& options) {
+  WordReading reading{.kind = WordKind::kLongOption};
+  const std::string_view body = word.substr(2);
   const std::size_t equals = body.find('=');
-  const std::string_view name = body.substr(0, equals);
-  OptionSpec* option = options.find(name);
-  if (option == nullptr) return Error("unknown flag: --" + std::string(name));
-  if (equals != std::string_view::npos) return setOption(*option, body.substr(equals + 1));
-  if (!option->noValueDefault.empty()) return setOption(*option, option->noValueDefault);
-  if (at + 1 < args.size()) return setOption(*option, args[++at]);
-  return Error("flag needs an argument: " + std::string(arg));
-}
-
-// Parses the group of shorthands args[at]; only its last byte may consume
-// the next argument as its value.
-Status parseShortGroup(OptionSet& options, Args args, std::size_t& at) {
-  const std::string_view arg = args[at];
-  for (std::size_t i = 1; i < arg.size(); ++i) {
-    const std::string_view rest = arg.substr(i);
-    // Arguments of this form are left alone for test harnesses.
-    if (rest.starts_with("test.")) return {};
-    OptionSpec* option = options.findShorthand(rest[0]);
-    if (option == nullptr) return shorthandError("unknown shorthand flag", rest);
-    if (rest.size() > 2 && rest[1] == '=') return setOption(*option, rest.substr(2));
-    if (!option->noValueDefault.empty()) {
-      if (auto error = setOption(*option, option->noValueDefault)) return error;
-      continue;
-    }
-    if (rest.size() > 1) return setOption(*option, rest.substr(1));
-    if (at + 1 < args.size()) return setOption(*option, args[++at]);
-    return shorthandError("flag needs an argument", rest);
+  reading.name = body.substr(0, equals);
+  reading.option = options.find(reading.name);
+  if (equals != std::string_view::npos) {
+    reading.value = body.substr(equals + 1);
+  } else {
+    reading.takesNextWord = reading.option == nullptr || reading.option->takesValue();
   }
-  return {};
+  return reading;
 }
 
-// Whether the option named by a scanned word takes the next word as its
-// value: unknown options are assumed to.
-bool takesNextWord(const OptionSpec* option) {
-  return option == nullptr || option->noValueDefault.empty();
+// Reads the group byte by byte: shorthands of options without a value run
+// on; the first other one ends the group, taking what follows it (after an
+// "=" when it stands second) or else the next word as its value.
+WordReading readShorthands(std::string_view word, const OptionSet& options) {
+  WordReading reading{.kind = WordKind::kShorthands};
+  std::size_t at = 1;
+  for (; at < word.size(); ++at) {
+    const std::string_view rest = word.substr(at);
+    if (rest.starts_with("test.")) {
+      reading.leftAlone = true;
+      break;
+    }
+    OptionSpec* option = options.findShorthand(rest[0]);
+    const bool valueAfterEquals = rest.size() > 2 && rest[1] == '=';
+    reading.option = option;
+    if (option != nullptr && !option->takesValue() && !valueAfterEquals) continue;
+    if (valueAfterEquals) {
+      reading.value = rest.substr(2);
+    } else if (option == nullptr || option->takesValue()) {
+      if (rest.size() > 1) {
+        reading.value = rest.substr(1);
+      } else {
+        reading.takesNextWord = rest[0] != '=';
+      }
+    }
+    break;
+  }
+  reading.name = word.substr(1, at - 1);
+  reading.rest = word.substr(at);
+  return reading;
 }
 
-}  // namespace
-
+// Converts `text` for the option and assigns it, marking the option changed.
 Status setOption(OptionSpec& option, std::string_view text) {
   if (auto error = option.value.setFromText(text)) {
     std::string message = "invalid argument ";
@@ -93,25 +94,67 @@ Status setOption(OptionSpec& option, std::string_view text) {
   return {};
 }
 
+// Applies the long option args[at]; may take the next argument as its value.
+Status parseLongOption(const WordReading& word, Args args, std::size_t& at) {
+  const std::string_view arg = args[at];
+  if (word.name.empty() || word.name[0] == '-') {
+    return Error("bad flag syntax: " + std::string(arg));
+  }
+  if (word.option == nullptr) return Error("unknown flag: --" + std::string(word.name));
+  OptionSpec& option = *word.option;
+  if (word.value) return setOption(option, *word.value);
+  if (!option.takesValue()) return setOption(option, option.noValueDefault);
+  if (at + 1 < args.size()) return setOption(option, args[++at]);
+  return Error("flag needs an argument: " + std::string(arg));
+}
+
+// Applies the group of shorthands args[at]; may take the next argument as
+// the value of its last shorthand.
+Status parseShorthands(const OptionSet& options, const WordReading& word, Args args,
+                       std::size_t& at) {
+  for (const char shorthand : word.name) {
+    OptionSpec& option = *options.findShorthand(shorthand);
+    if (auto error = setOption(option, option.noValueDefault)) return error;
+  }
+  if (word.rest.empty() || word.leftAlone) return {};
+  if (word.option == nullptr) return shorthandError("unknown shorthand flag", word.rest);
+  if (word.value) return setOption(*word.option, *word.value);
+  if (at + 1 < args.size()) return setOption(*word.option, args[++at]);
+  return shorthandError("flag needs an argument", word.rest);
+}
+
+}  // namespace
+
+WordReading readWord(std::string_view word, const OptionSet& options) {
+  if (word.size() < 2 || word[0] != '-') return {};
+  if (word == "--") return {.kind = WordKind::kTerminator};
+  return word[1] == '-' ? readLongOption(word, options) : readShorthands(word, options);
+}
+
 Status parseOptions(OptionSet& options, Args args) {
   options.positionals.clear();
   options.terminated = false;
   for (std::size_t at = 0; at < args.size(); ++at) {
-    const std::string_view arg = args[at];
-    if (arg.size() < 2 || arg[0] != '-') {
-      // Room for every word left, reserved at once: growing by doubling
-      // would copy the list and touch its memory twice over.
-      if (options.positionals.capacity() == 0) options.positionals.reserve(args.size() - at);
-      options.positionals.push_back(arg);
-    } else if (arg == "--") {
-      options.terminated = true;
-      const Args rest = args.subspan(at + 1);
-      options.positionals.insert(options.positionals.end(), rest.begin(), rest.end());
-      return {};
-    } else if (auto error = arg[1] == '-' ? parseLong(options, args, at)
-                                          : parseShortGroup(options, args, at)) {
-      return error;
+    const WordReading word = readWord(args[at], options);
+    Status error;
+    switch (word.kind) {
+      case WordKind::kValue:
+        options.positionals.push_back(args[at]);
+        break;
+      case WordKind::kTerminator: {
+        options.terminated = true;
+        const Args rest = args.subspan(at + 1);
+        options.positionals.insert(options.positionals.end(), rest.begin(), rest.end());
+        return {};
+      }
+      case WordKind::kLongOption:
+        error = parseLongOption(word, args, at);
+        break;
+      case WordKind::kShorthands:
+        error = parseShorthands(options, word, args, at);
+        break;
     }
+    if (error) return error;
   }
   return {};
 }
@@ -119,34 +162,15 @@ Status parseOptions(OptionSet& options, Args args) {
 std::size_t nextCommandWord(Args args, const OptionSet& options, std::size_t from) {
   for (std::size_t at = from; at < args.size(); ++at) {
     const std::string_view arg = args[at];
-    if (arg == "--") break;
-    const bool hasEquals = arg.find('=') != std::string_view::npos;
-    if (arg.starts_with("--") && !hasEquals) {
-      if (takesNextWord(options.find(arg.substr(2)))) ++at;
-    } else if (arg.size() == 2 && arg[0] == '-' && !hasEquals) {
-      if (takesNextWord(options.findShorthand(arg[1]))) ++at;
-    } else if (!arg.empty() && arg[0] != '-') {
+    const WordReading word = readWord(arg, options);
+    if (word.kind == WordKind::kTerminator) break;
+    if (word.kind != WordKind::kValue) {
+      if (word.takesNextWord) ++at;
+    } else if (!arg.empty() && arg[0] != '-') {  // "" and "-" name no command
       return at;
     }
   }
   return args.size();
-}
-
-std::vector<std::size_t> scanCommandWords(Args args, CommandNode& command) {
-  mergePersistentOptions(command);
-  std::vector<std::size_t> words;
-  for (std::size_t at = nextCommandWord(args, command.ownOptions, 0); at < args.size();
-       at = nextCommandWord(args, command.ownOptions, at + 1)) {
-    words.push_back(at);
-  }
-  return words;
-}
-
-std::optional<std::size_t> firstCommandWord(Args args, CommandNode& command) {
-  mergePersistentOptions(command);
-  const std::size_t at = nextCommandWord(args, command.ownOptions, 0);
-  if (at == args.size()) return {};
-  return at;
 }
 
 }  // namespace mnem::cli

@@ -1,18 +1,53 @@
-// The option parser. It writes nothing: its only outputs are the error it
-// returns and the values, changed marks and positionals it leaves in the set.
+// The option grammar: how a word of a command line reads against an option
+// set, the parser, and the scan for the words that name commands. Nothing
+// here writes: the outputs are the error returned and the values, changed
+// marks and positionals left in the set.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
-#include <vector>
 
-#include "cli/command.h"
 #include "cli/error.h"
 #include "cli/option.h"
 
 namespace mnem::cli {
+
+enum class WordKind {
+  kValue,       // a positional word or an option's value: "", "-", or no leading "-"
+  kTerminator,  // "--": the words after it are positional
+  kLongOption,  // "--name" or "--name=value"
+  kShorthands,  // a group of one-byte names: "-abc", "-xvalue", "-x=value"
+};
+
+// One word as the option grammar reads it against a set of options. The
+// parser, the command-word scan and the completion of an option's value
+// all read words through `readWord`.
+struct WordReading {
+  WordKind kind = WordKind::kValue;
+  // Long option: the name, between "--" and the first "=". Shorthands: the
+  // leading run of shorthands of options that take no value.
+  std::string_view name{};
+  // Shorthands: the group from the first byte after that run; empty when
+  // the run is the whole group.
+  std::string_view rest{};
+  // The option named last: the long option, the one whose shorthand begins
+  // `rest`, or else the last of the run; null when that name is unknown.
+  OptionSpec* option = nullptr;
+  // A value given in the word itself: after "=", or the bytes after a
+  // shorthand that takes a value.
+  std::optional<std::string_view> value{};
+  // Shorthands: `rest` begins with "test." and is left alone, for test
+  // harnesses.
+  bool leftAlone = false;
+  // Whether the option named last takes the next word as its value. An
+  // unknown option is assumed to, unless it is the byte "=", which only
+  // ever stands before a value.
+  bool takesNextWord = false;
+};
+
+WordReading readWord(std::string_view word, const OptionSet& options);
 
 // Parses `args` with `options`: long options (--name, --name=value), groups
 // of shorthands (-abc, -xvalue, -x=value), the terminator "--", and
@@ -20,22 +55,11 @@ namespace mnem::cli {
 // positionals view the argument texts, which must outlive the set's use.
 Status parseOptions(OptionSet& options, std::span<const std::string_view> args);
 
-// Converts `text` for the option and assigns it, marking the option changed.
-Status setOption(OptionSpec& option, std::string_view text);
-
-// The positions in `args` of the words that can name a subcommand of
-// `command`: words that are neither options nor values taken by options,
-// up to a terminator. Looks at the command's options with its inherited
-// ones merged in.
-std::vector<std::size_t> scanCommandWords(std::span<const std::string_view> args,
-                                          CommandNode& command);
-
-// The first of those positions, if any.
-std::optional<std::size_t> firstCommandWord(std::span<const std::string_view> args,
-                                            CommandNode& command);
-
-// The position of the next command word at or after `from`, or
-// `args.size()` when there is none; `from` must not be an option's value.
+// The position of the first word at or after `from` that can name a
+// command, or `args.size()` when there is none: a word that is neither an
+// option nor the value of one by `readWord` (an unknown option is assumed
+// to take a value), up to a terminator. `from` must not be an option's
+// value.
 std::size_t nextCommandWord(std::span<const std::string_view> args, const OptionSet& options,
                             std::size_t from);
 

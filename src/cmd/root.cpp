@@ -41,13 +41,17 @@ void setUpRoot(cli::CommandNode& root, std::string& vault, std::string& db,
   // Paths are joined as bytes: nothing is expanded, normalised or checked.
   const std::string_view homeDir = lookup(env, "HOME");
   const std::string_view vaultFromEnv = lookup(env, "MNEM_VAULT");
-  root.persistentOptions.addText(&vault, "vault", "",
-                                 vaultFromEnv.empty()
-                                     ? cli::concat({homeDir, "/orvel/note/001/笔记001"})
-                                     : std::string(vaultFromEnv),
-                                 "知识库根目录");
-  root.persistentOptions.addText(&db, "db", "", cli::concat({homeDir, "/.cache/mnem-cli/mnem.db"}),
-                                 "索引数据库路径");
+  root.persistentOptions.addText(
+      {.target = &vault,
+       .longName = "vault",
+       .usage = "知识库根目录",
+       .defaultText = vaultFromEnv.empty() ? cli::concat({homeDir, "/orvel/note/001/笔记001"})
+                                           : std::string(vaultFromEnv)});
+  root.persistentOptions.addText(
+      {.target = &db,
+       .longName = "db",
+       .usage = "索引数据库路径",
+       .defaultText = cli::concat({homeDir, "/.cache/mnem-cli/mnem.db"})});
 }
 
 void init() {
@@ -56,8 +60,8 @@ void init() {
   setUpRoot(rootCmd, vaultPath, dbPath, [](const char* name) { return std::getenv(name); });
 }
 
-int run(cli::CommandNode& root, std::span<const std::string_view> args, cli::Io& io) {
-  cli::Status error = cli::runCommandLine(root, args, io);
+int answer(cli::CommandNode& root, std::span<const std::string_view> args, cli::Io& io) {
+  cli::Status error = cli::answerCommandLine(root, args, io);
   if (!error) return 0;
   if (error->kind() == cli::Error::Kind::kMessage) {
     std::string line = std::move(*error).takeMessage();
@@ -71,7 +75,7 @@ int Execute(std::span<const std::string_view> args) {
   cli::FdSink out(STDOUT_FILENO, "/dev/stdout");
   cli::FdSink err(STDERR_FILENO, "/dev/stderr");
   cli::Io io{out, err, [](const char* name) { return std::getenv(name); }};
-  return run(rootCmd, args, io);
+  return answer(rootCmd, args, io);
 }
 
 }  // namespace mnem::cmd

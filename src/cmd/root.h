@@ -27,11 +27,11 @@ void setUpRoot(cli::CommandNode& root, std::string& vault, std::string& db,
 // Runs once, before any argument is looked at.
 void init();
 
-// Runs one command line on `root` and returns the exit status: after an
+// Answers one command line on `root` and returns the exit status: after an
 // error report the message is repeated alone on the last line, status 1.
-int run(cli::CommandNode& root, std::span<const std::string_view> args, cli::Io& io);
+int answer(cli::CommandNode& root, std::span<const std::string_view> args, cli::Io& io);
 
-// Runs the command line `args` (the process arguments less the program
+// Answers the command line `args` (the process arguments less the program
 // name) on `rootCmd` with the process's streams; returns the exit status.
 int Execute(std::span<const std::string_view> args);
 
