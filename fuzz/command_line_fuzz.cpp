@@ -17,33 +17,22 @@
 #include "cli/text.h"
 #include "fuzz_input.h"
 #include "root_run.h"
+#include "root_texts.h"
 
 namespace mnem::fuzz {
 namespace {
 
 using Args = std::vector<std::string_view>;
 
-const std::string kHelp = "mnem-cli: 知识库搜索与管理工具，支持知识图谱搜索\n\n";
+const std::string& kHelp = testing::kRootHelp;
 const std::string kFullStdout = "write /dev/stdout: no space left on device\n";
 
-std::string optionLines(const std::string& vault) {
-  return "      --db string      索引数据库路径 (default \"/home/u/.cache/mnem-cli/mnem.db\")\n"
-         "  -h, --help           help for mnem\n"
-         "      --vault string   知识库根目录 (default " +
-         cli::quoteText(vault) + ")\n";
-}
-
 std::string rootUsage(const std::string& vault) {
-  return "Usage:\n\nFlags:\n" + optionLines(vault);
+  return testing::withDefaults(testing::kRootUsage, cli::quoteText(vault));
 }
 
 std::string requestUsage(const std::string& vault) {
-  std::string lines = optionLines(vault);
-  const std::size_t help = lines.find("  -h");
-  lines.erase(help, lines.find('\n', help) + 1 - help);
-  return "Usage:\n  mnem __complete [command-line]\n\nAliases:\n  __complete, __completeNoDesc\n"
-         "\nFlags:\n  -h, --help   help for __complete\n\nGlobal Flags:\n" +
-         lines;
+  return testing::withDefaults(testing::kRequestUsage, cli::quoteText(vault));
 }
 
 // The position of the first command word, as the pre-scan finds it before

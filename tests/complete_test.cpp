@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "root_run.h"
+#include "root_texts.h"
 
 namespace mnem {
 namespace {
@@ -13,17 +14,14 @@ namespace {
 using testing::Outcome;
 using testing::RootRun;
 
-const std::string kDb = "--db\t索引数据库路径\n";
-const std::string kHelpLong = "--help\thelp for mnem\n";
-const std::string kHelpShort = "-h\thelp for mnem\n";
-const std::string kVault = "--vault\t知识库根目录\n";
-const std::string kDefault = "Completion ended with directive: ShellCompDirectiveDefault\n";
-const std::string kNoFile = "Completion ended with directive: ShellCompDirectiveNoFileComp\n";
-const std::string kHelpText = "mnem-cli: 知识库搜索与管理工具，支持知识图谱搜索\n\n";
-
-std::string debugLine(const std::string& text) {
-  return "[Debug] [Error] " + text + "\n";
-}
+using testing::debugLine;
+const std::string& kDb = testing::kDbCandidate;
+const std::string& kHelpLong = testing::kHelpCandidate;
+const std::string& kHelpShort = testing::kShortHelpCandidate;
+const std::string& kVault = testing::kVaultCandidate;
+const std::string& kDefault = testing::kDefaultSummary;
+const std::string& kNoFile = testing::kNoFileSummary;
+const std::string& kHelpText = testing::kRootHelp;
 
 struct Case {
   std::vector<std::string> args;
@@ -137,26 +135,13 @@ TEST(Completion, NotARequest) {
 
 TEST(Completion, WithoutWordsGivesTheErrorReport) {
   const std::string message = "requires at least 1 arg(s), only received 0";
-  const std::string usage =
-      "Usage:\n"
-      "  mnem __complete [command-line]\n"
-      "\n"
-      "Aliases:\n"
-      "  __complete, __completeNoDesc\n"
-      "\n"
-      "Flags:\n"
-      "  -h, --help   help for __complete\n"
-      "\n"
-      "Global Flags:\n"
-      "      --db string      索引数据库路径 (default \"/home/u/.cache/mnem-cli/mnem.db\")\n"
-      "      --vault string   知识库根目录 (default \"/home/u/orvel/note/001/笔记001\")\n";
   for (const char* word : {"__complete", "__completeNoDesc"}) {
     const std::vector<std::string> args{word};
     RootRun run;
     const Outcome outcome = run.run(args);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, "Error: " + message + "\n" + usage + "\n" + message + "\n");
+    EXPECT_EQ(outcome.err, testing::errorReport(message, testing::kRequestUsage));
   }
 }
 

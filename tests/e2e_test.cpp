@@ -1,38 +1,22 @@
 // End-to-end runs of the built program: exact bytes on each stream, their
 // merged order, and the exit status, with a controlled environment.
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "process.h"
-#include "temp_folder.h"
+#include "root_texts.h"
 
 namespace mnem {
 namespace {
 
 using testing::Finished;
 using testing::Launch;
-using testing::Stdout;
 
-std::string pad(std::size_t n) {
-  return std::string(n, ' ');
-}
-
-const std::string kHelp = "mnem-cli: 知识库搜索与管理工具，支持知识图谱搜索\n\n";
-
-std::string rootUsage(const std::string& home = "/home/u") {
-  return "Usage:\n\nFlags:\n      --db string" + pad(6) + "索引数据库路径 (default \"" + home +
-         "/.cache/mnem-cli/mnem.db\")\n  -h, --help" + pad(11) + "help for mnem\n" +
-         "      --vault string" + pad(3) + "知识库根目录 (default \"" + home +
-         "/orvel/note/001/笔记001\")\n";
-}
-
-std::string errorReport(const std::string& message, const std::string& usage = rootUsage()) {
-  return "Error: " + message + "\n" + usage + "\n" + message + "\n";
-}
+using testing::errorReport;
+using testing::kRootHelp;
+using testing::kRootUsage;
 
 Finished run(Launch how) {
   return testing::launch(MNEM_BINARY, how);
@@ -63,13 +47,13 @@ void expectOutcome(const Case& c) {
 TEST(EndToEnd, HelpAndErrorReports) {
   const std::vector<std::string> home = {"HOME=/home/u"};
   const Case cases[] = {
-      {{}, home, kHelp, "", 0},
-      {{"-h"}, home, kHelp, "", 0},
-      {{"--help"}, {}, kHelp, "", 0},
-      {{"help", "completion", "a"}, home, kHelp, "", 0},
-      {{"--vault", "/x", "foo"}, home, kHelp, "", 0},
-      {{"--", "--nosuch"}, home, kHelp, "", 0},
-      {{"--help=false", "\xff\x01"}, home, kHelp, "", 0},
+      {{}, home, kRootHelp, "", 0},
+      {{"-h"}, home, kRootHelp, "", 0},
+      {{"--help"}, {}, kRootHelp, "", 0},
+      {{"help", "completion", "a"}, home, kRootHelp, "", 0},
+      {{"--vault", "/x", "foo"}, home, kRootHelp, "", 0},
+      {{"--", "--nosuch"}, home, kRootHelp, "", 0},
+      {{"--help=false", "\xff\x01"}, home, kRootHelp, "", 0},
       {{"--nosuch"}, home, "", errorReport("unknown flag: --nosuch"), 1},
       {{"-h", "--nosuch"}, home, "", errorReport("unknown flag: --nosuch"), 1},
       {{"--nosuch", "-h"}, home, "", errorReport("unknown flag: --nosuch"), 1},
@@ -92,12 +76,8 @@ TEST(EndToEnd, HelpAndErrorReports) {
 
 TEST(EndToEnd, DefaultsFromTheEnvironment) {
   const std::string message = "unknown flag: --x";
-  const auto report = [&](const std::string& vault, const std::string& db) {
-    const std::string usage = "Usage:\n\nFlags:\n      --db string" + pad(6) +
-                              "索引数据库路径 (default " + db + ")\n  -h, --help" + pad(11) +
-                              "help for mnem\n      --vault string" + pad(3) +
-                              "知识库根目录 (default " + vault + ")\n";
-    return errorReport(message, usage);
+  const auto report = [&](std::string_view vault, std::string_view db) {
+    return errorReport(message, testing::withDefaults(kRootUsage, vault, db));
   };
   const Case cases[] = {
       {{"--x"}, {}, "", report(R"("/orvel/note/001/笔记001")", R"("/.cache/mnem-cli/mnem.db")"), 1},
@@ -130,33 +110,6 @@ TEST(EndToEnd, DefaultsFromTheEnvironment) {
   for (const Case& c : cases) expectOutcome(c);
 }
 
-TEST(EndToEnd, BrokenStreams) {
-  const std::vector<std::string> home = {"HOME=/home/u"};
-  Finished f = run({.args = {}, .env = home, .stdoutMode = Stdout::kDevFull});
-  EXPECT_EQ(f.err, "write /dev/stdout: no space left on device\n");
-  EXPECT_EQ(f.exitStatus, 0);
-
-  f = run({.args = {}, .env = home, .stdoutMode = Stdout::kClosed});
-  EXPECT_EQ(f.err, "");
-  EXPECT_EQ(f.exitStatus, 0);
-
-  f = run({.args = {"--nosuch"}, .env = home, .stdoutMode = Stdout::kClosed, .closeStdin = true});
-  EXPECT_EQ(f.err, errorReport("unknown flag: --nosuch"));
-  EXPECT_EQ(f.exitStatus, 1);
-
-  f = run({.args = {"--nosuch"}, .env = home, .closeStderr = true});
-  EXPECT_EQ(f.out + f.err, "");
-  EXPECT_EQ(f.exitStatus, 1);
-
-  f = run({.args = {}, .env = home, .stdoutMode = Stdout::kReaderGone});
-  EXPECT_EQ(f.signal, SIGPIPE);
-  EXPECT_EQ(f.err, "");
-
-  f = run({.args = {}, .env = home, .stdoutMode = Stdout::kReaderGone, .ignoreSigpipe = true});
-  EXPECT_EQ(f.err, "write /dev/stdout: broken pipe\n");
-  EXPECT_EQ(f.exitStatus, 0);
-}
-
 TEST(EndToEnd, HugeCommandLines) {
   std::vector<std::string> args;
   for (int i = 0; i < 50000; ++i) {
@@ -164,7 +117,7 @@ TEST(EndToEnd, HugeCommandLines) {
     args.push_back("-h");
   }
   Finished f = run({.args = args, .env = {"HOME=/home/u"}});
-  EXPECT_EQ(f.out, kHelp);
+  EXPECT_EQ(f.out, kRootHelp);
   EXPECT_EQ(f.exitStatus, 0);
 
   const std::string big(100 * 1024, '\xe7');
@@ -175,24 +128,20 @@ TEST(EndToEnd, HugeCommandLines) {
   EXPECT_EQ(f.exitStatus, 1);
 }
 
-const std::string kDefaultSummary = "Completion ended with directive: ShellCompDirectiveDefault\n";
-
 TEST(EndToEnd, CompletionRequests) {
+  using testing::kDefaultSummary;
+  using testing::kNoFileSummary;
   const std::vector<std::string> home = {"HOME=/home/u"};
   const std::string unknown =
-      "[Debug] [Error] Error while parsing flags from args [--nope]: unknown flag: --nope\n";
+      testing::debugLine("Error while parsing flags from args [--nope]: unknown flag: --nope");
   const Case cases[] = {
       {{"__complete", "-"},
        home,
-       "--db\t索引数据库路径\n--help\thelp for mnem\n-h\thelp for "
-       "mnem\n--vault\t知识库根目录\n:4\n",
-       "Completion ended with directive: ShellCompDirectiveNoFileComp\n",
+       testing::kDbCandidate + testing::kHelpCandidate + testing::kShortHelpCandidate +
+           testing::kVaultCandidate + ":4\n",
+       kNoFileSummary,
        0},
-      {{"__completeNoDesc", "--"},
-       home,
-       "--db\n--help\n--vault\n:4\n",
-       "Completion ended with directive: ShellCompDirectiveNoFileComp\n",
-       0},
+      {{"__completeNoDesc", "--"}, home, "--db\n--help\n--vault\n:4\n", kNoFileSummary, 0},
       {{"__complete", ""}, home, ":0\n", kDefaultSummary, 0},
       {{"__complete", "--nope", ""},
        home,
@@ -200,67 +149,9 @@ TEST(EndToEnd, CompletionRequests) {
        unknown + kDefaultSummary,
        0,
        unknown + ":0\n" + kDefaultSummary},
-      {{"--", "__complete", "x"}, home, kHelp, "", 0},
+      {{"--", "__complete", "x"}, home, kRootHelp, "", 0},
   };
   for (const Case& c : cases) expectOutcome(c);
-}
-
-class DebugLog : public testing::TempFolderTest {
- protected:
-  Finished complete(const std::string& logPath, std::vector<std::string> words) {
-    words.insert(words.begin(), "__complete");
-    return run({.args = words, .env = {"HOME=/home/u", "BASH_COMP_DEBUG_FILE=" + logPath}});
-  }
-
-  static std::string read(const std::string& path) {
-    std::string text;
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    char buffer[4096];
-    for (ssize_t n = 0; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
-      text.append(buffer, static_cast<std::size_t>(n));
-    }
-    if (fd >= 0) ::close(fd);
-    return text;
-  }
-};
-
-TEST_F(DebugLog, AppendsOneLinePerFailedRequestOnly) {
-  const std::string log = dir_ + "/debug.log";
-  const std::string line = "[Debug] [Error] Subcommand 'mnem' does not support flag 'x'\n";
-  Finished f = complete(log, {"-"});
-  EXPECT_FALSE(std::filesystem::exists(log));  // no error: never created
-  f = complete(log, {"-x="});
-  EXPECT_EQ(f.exitStatus, 0);
-  EXPECT_EQ(f.out, ":0\n");
-  EXPECT_EQ(f.err, line + kDefaultSummary);
-  EXPECT_EQ(read(log), line);
-  EXPECT_EQ(std::filesystem::status(log).permissions(), std::filesystem::perms(0644));
-  complete(log, {"-x="});
-  EXPECT_EQ(read(log), line + line);
-
-  // Through a symbolic link, the file it points to receives the line.
-  const std::string link = dir_ + "/link";
-  std::filesystem::create_symlink(log, link);
-  complete(link, {"-x="});
-  EXPECT_EQ(read(log), line + line + line);
-}
-
-TEST_F(DebugLog, UnusableFilesAreSkipped) {
-  const std::string line = "[Debug] [Error] Subcommand 'mnem' does not support flag 'x'\n";
-  for (const std::string& path : {dir_ + "/missing/debug.log", dir_, std::string()}) {
-    const Finished f = complete(path, {"-x="});
-    EXPECT_EQ(f.exitStatus, 0);
-    EXPECT_EQ(f.out, ":0\n");
-    EXPECT_EQ(f.err, line + kDefaultSummary) << path;
-  }
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "/missing"));
-}
-
-TEST_F(DebugLog, FailedWriteEndsTheRun) {
-  const Finished f = complete("/dev/full", {"-x="});
-  EXPECT_EQ(f.exitStatus, 1);
-  EXPECT_EQ(f.out, "");
-  EXPECT_EQ(f.err, "Error: write /dev/full: no space left on device\n");
 }
 
 }  // namespace

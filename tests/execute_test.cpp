@@ -8,33 +8,18 @@
 #include "cmd/root.h"
 #include "memory_io.h"
 #include "root_run.h"
+#include "root_texts.h"
 
 namespace mnem {
 namespace {
 
+using testing::errorReport;
+using testing::kRootHelp;
+using testing::kRootUsage;
 using testing::MemoryIo;
-
-std::string pad(std::size_t n) {
-  return std::string(n, ' ');
-}
-
-const std::string kHelp = "mnem-cli: 知识库搜索与管理工具，支持知识图谱搜索\n\n";
-
-// The root's usage text with the defaults that HOME=/home/u gives.
-std::string rootUsage(const std::string& vaultDefault = "\"/home/u/orvel/note/001/笔记001\"",
-                      const std::string& dbDefault = "\"/home/u/.cache/mnem-cli/mnem.db\"") {
-  return "Usage:\n\nFlags:\n" + std::string("      --db string") + pad(6) +
-         "索引数据库路径 (default " + dbDefault + ")\n" + "  -h, --help" + pad(11) +
-         "help for mnem\n" + "      --vault string" + pad(3) + "知识库根目录 (default " +
-         vaultDefault + ")\n";
-}
-
-std::string errorReport(const std::string& message, const std::string& usage = rootUsage()) {
-  return "Error: " + message + "\n" + usage + "\n" + message + "\n";
-}
-
 using testing::Outcome;
 using testing::RootRun;
+using testing::withDefaults;
 
 TEST(Root, CommandLinesThatParseGiveTheHelpText) {
   const std::vector<std::string> lines[] = {
@@ -55,7 +40,7 @@ TEST(Root, CommandLinesThatParseGiveTheHelpText) {
     RootRun run;
     const Outcome outcome = run.run(args);
     EXPECT_EQ(outcome.status, 0) << ::testing::PrintToString(args);
-    EXPECT_EQ(outcome.out, kHelp);
+    EXPECT_EQ(outcome.out, kRootHelp);
     EXPECT_EQ(outcome.err, "");
   }
 }
@@ -114,8 +99,8 @@ TEST(Root, OptionTablesShowTheStartUpDefaultsEscaped) {
   RootRun run({{"HOME", "/home/u"}, {"MNEM_VAULT", "a\"b\\c\td\ne\u00a0f\xff"}});
   const Outcome outcome = run.run({"--vault", "/given", "--nosuch"});
   EXPECT_EQ(run.vault, "/given");
-  EXPECT_EQ(outcome.err,
-            errorReport("unknown flag: --nosuch", rootUsage(R"("a\"b\\c\td\ne\u00a0f\xff")")));
+  EXPECT_EQ(outcome.err, errorReport("unknown flag: --nosuch",
+                                     withDefaults(kRootUsage, R"("a\"b\\c\td\ne\u00a0f\xff")")));
 }
 
 TEST(Root, LastOccurrenceWins) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "process.h"
+#include "root_texts.h"
 #include "temp_folder.h"
 
 namespace mnem {
@@ -24,19 +25,13 @@ using testing::Launch;
 using testing::Stdout;
 
 const std::vector<std::string> kHome = {"HOME=/home/u"};
-const std::string kHelp = "mnem-cli: 知识库搜索与管理工具，支持知识图谱搜索\n\n";
-const std::string kUsage =
-    "Usage:\n\nFlags:\n"
-    "      --db string      索引数据库路径 (default \"/home/u/.cache/mnem-cli/mnem.db\")\n"
-    "  -h, --help           help for mnem\n"
-    "      --vault string   知识库根目录 (default \"/home/u/orvel/note/001/笔记001\")\n";
-const std::string kReport =
-    "Error: unknown flag: --nosuch\n" + kUsage + "\nunknown flag: --nosuch\n";
-const std::string kNoFile = "Completion ended with directive: ShellCompDirectiveNoFileComp\n";
-const std::string kDefault = "Completion ended with directive: ShellCompDirectiveDefault\n";
-const std::string kCandidates =
-    "--db\t索引数据库路径\n--help\thelp for mnem\n-h\thelp for mnem\n--vault\t知识库根目录\n:4\n";
-const std::string kErrorLine = "[Debug] [Error] Subcommand 'mnem' does not support flag 'x'\n";
+const std::string& kHelp = testing::kRootHelp;
+const std::string kReport = testing::errorReport("unknown flag: --nosuch");
+const std::string& kNoFile = testing::kNoFileSummary;
+const std::string& kDefault = testing::kDefaultSummary;
+const std::string kCandidates = testing::kDbCandidate + testing::kHelpCandidate +
+                                testing::kShortHelpCandidate + testing::kVaultCandidate + ":4\n";
+const std::string kErrorLine = testing::debugLine("Subcommand 'mnem' does not support flag 'x'");
 
 // The four kinds of answer, and what each writes when nothing goes wrong.
 struct Line {
@@ -75,6 +70,10 @@ TEST(Faults, StandardStreamClosedAtStart) {
     f = run({.args = line.args, .env = kHome, .closeStderr = true});
     EXPECT_EQ(f.out, line.out) << describe(line, "stderr closed");
     EXPECT_EQ(f.exitStatus, line.status) << describe(line, "stderr closed");
+
+    f = run({.args = line.args, .env = kHome, .stdoutMode = Stdout::kClosed, .closeStdin = true});
+    EXPECT_EQ(f.err, line.err) << describe(line, "stdin and stdout closed");
+    EXPECT_EQ(f.exitStatus, line.status) << describe(line, "stdin and stdout closed");
   }
 }
 
@@ -165,12 +164,7 @@ TEST_F(DebugLogFaults, OnlyTheErrorLineIsEverWritten) {
       kAnswerWithError,
       {{"__complete"},
        "",
-       "Error: requires at least 1 arg(s), only received 0\n"
-       "Usage:\n  mnem __complete [command-line]\n\nAliases:\n  __complete, __completeNoDesc\n\n"
-       "Flags:\n  -h, --help   help for __complete\n\nGlobal Flags:\n"
-       "      --db string      索引数据库路径 (default \"/home/u/.cache/mnem-cli/mnem.db\")\n"
-       "      --vault string   知识库根目录 (default \"/home/u/orvel/note/001/笔记001\")\n"
-       "\nrequires at least 1 arg(s), only received 0\n",
+       testing::errorReport("requires at least 1 arg(s), only received 0", testing::kRequestUsage),
        1},
       {{"__completeNoDesc", "--nope", ""},
        ":0\n",
@@ -223,8 +217,26 @@ TEST_F(DebugLogFaults, SymbolicLinkIsFollowedAndStays) {
   EXPECT_EQ(readFile(target), "before\n" + kErrorLine);
 }
 
+TEST_F(DebugLogFaults, CreatedAtTheFirstErrorWithMode0644) {
+  const std::string log = dir_ + "/debug.log";
+  const mode_t umask = ::umask(022);
+  expectUnchanged(kAnswer, run(kAnswer, log), log);
+  EXPECT_FALSE(std::filesystem::exists(log));
+  expectUnchanged(kAnswerWithError, run(kAnswerWithError, log), log);
+  ::umask(umask);
+  EXPECT_EQ(readFile(log), kErrorLine);
+  EXPECT_EQ(std::filesystem::status(log).permissions(), std::filesystem::perms(0644));
+}
+
+TEST_F(DebugLogFaults, FailedWriteEndsTheRun) {
+  const Finished f = run(kAnswerWithError, "/dev/full");
+  EXPECT_EQ(f.exitStatus, 1);
+  EXPECT_EQ(f.out, "");
+  EXPECT_EQ(f.err, "Error: write /dev/full: no space left on device\n");
+}
+
 TEST_F(DebugLogFaults, FolderOrMissingFolderIsSkippedAndNothingIsCreated) {
-  for (const std::string& log : {dir_, dir_ + "/", dir_ + "/missing/debug.log"}) {
+  for (const std::string& log : {dir_, dir_ + "/", dir_ + "/missing/debug.log", std::string()}) {
     expectUnchanged(kAnswerWithError, run(kAnswerWithError, log), log);
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),

@@ -9,10 +9,6 @@
 namespace mnem::cli {
 namespace {
 
-std::string pad(std::size_t n) {
-  return std::string(n, ' ');
-}
-
 TEST(RenderOptionTable, AlignsSortsAndNotesDefaults) {
   OptionSet set;
   std::string alpha, gamma, hiddenValue, lone;
@@ -34,11 +30,12 @@ TEST(RenderOptionTable, AlignsSortsAndNotesDefaults) {
   set.addText({.target = &lone, .longName = "lone", .usage = "a lone ` quote", .defaultText = "x"});
 
   // Byte order puts capitals first; the widest left column is 20 bytes.
-  const std::string expected = "  -z, --Zeta" + pad(11) + "zeta mode (default true)\n" +
-                               "      --alpha dir" + pad(6) + "the dir to use\n" +
-                               "  -g, --gamma string" + pad(3) + "line one\n" + pad(23) +
-                               "line two (default \"a\\\"b\\t\")\n" + "      --lone string" +
-                               pad(4) + "a lone ` quote (default \"x\")\n";
+  const std::string expected = R"(  -z, --Zeta           zeta mode (default true)
+      --alpha dir      the dir to use
+  -g, --gamma string   line one
+                       line two (default "a\"b\t")
+      --lone string    a lone ` quote (default "x")
+)";
   EXPECT_EQ(renderOptionTable(set.options()), expected);
 }
 
@@ -110,35 +107,38 @@ struct Tree {
 
 TEST(RenderUsage, CommandWithChildrenAndNoAction) {
   Tree tree;
-  const std::string expected = std::string("Usage:\n") +
-                               "  app [command]\n"
-                               "\n"
-                               "Available Commands:\n"
-                               "  serve   Serve files\n"
-                               "\n"
-                               "Flags:\n" +
-                               "  -c, --config file   read file (default \"/etc/app.conf\")\n" +
-                               "  -h, --help" + pad(10) + "help for app\n" + "      --quiet" +
-                               pad(9) + "say less\n" + "      --verbose" + pad(7) + "talk more\n";
+  const std::string expected = R"(Usage:
+  app [command]
+
+Available Commands:
+  serve   Serve files
+
+Flags:
+  -c, --config file   read file (default "/etc/app.conf")
+  -h, --help          help for app
+      --quiet         say less
+      --verbose       talk more
+)";
   EXPECT_EQ(renderUsage(tree.app), expected);
   EXPECT_EQ(renderHelp(tree.app), "App does things.\n\n" + expected);
 }
 
 TEST(RenderUsage, ChildWithAliasesOwnAndInheritedOptions) {
   Tree tree;
-  const std::string expected = std::string("Usage:\n") +
-                               "  app serve [port] [flags]\n"
-                               "\n"
-                               "Aliases:\n"
-                               "  serve, s, run\n"
-                               "\n"
-                               "Flags:\n" +
-                               "      --config string   child config\n" + "  -h, --help" + pad(12) +
-                               "help for serve\n" + "      --port string" + pad(5) +
-                               "port to listen on (default \"8080\")\n"
-                               "\n"
-                               "Global Flags:\n"
-                               "      --quiet   say less\n";
+  const std::string expected = R"(Usage:
+  app serve [port] [flags]
+
+Aliases:
+  serve, s, run
+
+Flags:
+      --config string   child config
+  -h, --help            help for serve
+      --port string     port to listen on (default "8080")
+
+Global Flags:
+      --quiet   say less
+)";
   EXPECT_EQ(renderUsage(tree.serve), expected);
   EXPECT_EQ(renderHelp(tree.serve), "Serve files\n\n" + expected);
 }

@@ -13,22 +13,17 @@
 #include <vector>
 
 #include "root_run.h"
+#include "root_texts.h"
 
 namespace mnem::testing {
 namespace {
 
-const std::string kHelp = "mnem-cli: 知识库搜索与管理工具，支持知识图谱搜索\n\n";
-const std::string kDefault = "Completion ended with directive: ShellCompDirectiveDefault\n";
-const std::string kNoFile = "Completion ended with directive: ShellCompDirectiveNoFileComp\n";
+const std::string& kHelp = kRootHelp;
+const std::string& kDefault = kDefaultSummary;
+const std::string& kNoFile = kNoFileSummary;
 
-std::string report(const std::string& message,
-                   const std::string& vault = "\"/home/u/orvel/note/001/笔记001\"") {
-  return "Error: " + message +
-         "\nUsage:\n\nFlags:\n"
-         "      --db string      索引数据库路径 (default \"/home/u/.cache/mnem-cli/mnem.db\")\n"
-         "  -h, --help           help for mnem\n"
-         "      --vault string   知识库根目录 (default " +
-         vault + ")\n\n" + message + "\n";
+std::string report(const std::string& message, const std::string& vault = kVaultDefault) {
+  return errorReport(message, withDefaults(kRootUsage, vault));
 }
 
 std::string repeat(std::string_view piece, std::size_t n) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "process.h"
+#include "root_texts.h"
 
 namespace mnem {
 namespace {
@@ -21,18 +22,13 @@ using testing::Finished;
 using testing::Launch;
 
 const std::vector<std::string> kHome = {"HOME=/home/u"};
-const std::string kHelp = "mnem-cli: 知识库搜索与管理工具，支持知识图谱搜索\n\n";
+const std::string& kHelp = testing::kRootHelp;
 
 // The kernel's cap on one argument, its terminating NUL included.
 constexpr std::size_t kArgumentCap = 128 * 1024;
 
 std::string report(const std::string& message) {
-  return "Error: " + message +
-         "\nUsage:\n\nFlags:\n"
-         "      --db string      索引数据库路径 (default \"/home/u/.cache/mnem-cli/mnem.db\")\n"
-         "  -h, --help           help for mnem\n"
-         "      --vault string   知识库根目录 (default \"/home/u/orvel/note/001/笔记001\")\n\n" +
-         message + "\n";
+  return testing::errorReport(message);
 }
 
 Finished run(const std::vector<std::string>& args) {

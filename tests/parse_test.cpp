@@ -170,7 +170,9 @@ TEST(ParseOptions, StateAfterAnErrorAndAcrossParses) {
 
 TEST(ParseOptions, FailedConversionLeavesTheMarkUntouched) {
   Options options;
-  EXPECT_NE(run(options, {"--help=maybe"}), "");
+  EXPECT_EQ(
+      run(options, {"--help=maybe"}),
+      R"(error: invalid argument "maybe" for "-h, --help" flag: parseBool: parsing "maybe": invalid syntax)");
   EXPECT_FALSE(options.set.find("help")->changed);
 }
 
