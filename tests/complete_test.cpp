@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/execute.h"
+#include "memory_io.h"
 #include "root_run.h"
 #include "root_texts.h"
 
@@ -183,6 +185,92 @@ TEST(Completion, HugeTypedWordLists) {
   RootRun run;
   const Outcome outcome = run.run(args);
   EXPECT_EQ(outcome.out, kDb + kHelpLong + ":4\n");
+}
+
+// A tree of the tests' own: `app` with a text option that has a shorthand,
+// a boolean, and children with aliases, one of them hidden.
+struct Tree {
+  Tree() {
+    app.useString = "app";
+    app.ownOptions.addText({.target = &output, .longName = "output", .shorthand = "o"});
+    app.ownOptions.addBool({.target = &verbose, .longName = "verbose", .shorthand = "v"});
+    app.persistentOptions.addText({.target = &config, .longName = "config"});
+    serve.useString = "serve";
+    serve.shortDescription = "Serve files";
+    serve.aliases = {"s", "run"};
+    list.useString = "list";
+    list.shortDescription = "List things\nin detail";
+    list.aliases = {"ls"};
+    secret.useString = "secret";
+    secret.aliases = {"hidden"};
+    secret.hidden = true;
+    for (cli::CommandNode* child : {&serve, &list, &secret}) {
+      child->action = [](cli::CommandNode&, cli::Arguments, cli::Io&) -> cli::Status { return {}; };
+      app.addChild(*child);
+    }
+  }
+
+  // The answer to `app __complete <words>`: standard output, then the summary.
+  std::string complete(std::vector<std::string> words) {
+    words.insert(words.begin(), "__complete");
+    const std::vector<std::string_view> views(words.begin(), words.end());
+    EXPECT_FALSE(cli::answerCommandLine(app, views, memory.io));
+    return memory.out.text + memory.err.text;
+  }
+
+  testing::MemoryIo memory;
+  cli::CommandNode app, serve, list, secret;
+  std::string output, config;
+  bool verbose = false;
+};
+
+const std::string kCommands = "serve\tServe files\nlist\tList things\n:4\n" + kNoFile;
+
+TEST(Completion, Subcommands) {
+  const struct {
+    std::vector<std::string> words;
+    std::string answer;
+  } cases[] = {
+      {{""}, kCommands},
+      {{"s"}, "serve\tServe files\n:4\n" + kNoFile},  // the name, not the alias as well
+      {{"ru"}, "run\tServe files\n:4\n" + kNoFile},   // an alias when the name does not begin so
+      {{"l"}, "list\tList things\n:4\n" + kNoFile},
+      {{"sec"}, ":0\n" + kDefault},  // hidden, also by its alias
+      {{"hid"}, ":0\n" + kDefault},
+      {{"x"}, ":0\n" + kDefault},
+      {{"--config", "x", ""}, kCommands},
+      {{"-v", ""}, kCommands},
+      // A typed word that names no subcommand is a positional word: no
+      // subcommand can follow it.
+      {{"nosuch", ""}, ":0\n" + kDefault},
+      {{"--", ""}, ":0\n" + kDefault},
+      {{"serve", ""}, ":0\n" + kDefault},
+      {{"run", "-"}, "--config\n--help\thelp for serve\n-h\thelp for serve\n:4\n" + kNoFile},
+  };
+  for (const auto& c : cases) {
+    Tree tree;
+    EXPECT_EQ(tree.complete(c.words), c.answer) << ::testing::PrintToString(c.words);
+  }
+}
+
+TEST(Completion, ShorthandWaitingForItsValue) {
+  // The value of an option is completed with directive 0; a subcommand
+  // with directive 4.
+  const std::string value = ":0\n" + kDefault;
+  const struct {
+    std::vector<std::string> words;
+    std::string answer;
+  } cases[] = {
+      {{"-o", ""}, value},          {{"-o", "x"}, value},     {{"--output", ""}, value},
+      {{"-vo", ""}, value},         {{"-o="}, value},         {{"-vo=x"}, value},
+      {{"-ov", ""}, kCommands},  // "v" is the value of o
+      {{"-oo", ""}, kCommands},     {{"-ox", ""}, kCommands}, {{"-v", ""}, kCommands},
+      {{"-o", "x", ""}, kCommands},
+  };
+  for (const auto& c : cases) {
+    Tree tree;
+    EXPECT_EQ(tree.complete(c.words), c.answer) << ::testing::PrintToString(c.words);
+  }
 }
 
 }  // namespace

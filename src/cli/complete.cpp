@@ -40,12 +40,14 @@ OptionSpec* findValueOption(const CommandNode& target, Words& typed, std::string
   bool fromTypedWord = false;
   if (name.empty() && !typed.empty()) {
     // The last typed word may be an option waiting for its value. In a
-    // group of shorthands the last one counts, as in the partial word.
+    // group of shorthands the last one counts, as in the partial word,
+    // unless a known one took the rest of the group as its value.
     const std::string_view last = typed.back();
     if (last.find('=') == std::string_view::npos) {
       const WordReading word = readWord(last, target.ownOptions);
+      const bool valueInWord = word.option != nullptr && word.value;
       if (word.kind == WordKind::kLongOption) name = word.name;
-      if (word.kind == WordKind::kShorthands) name = last.substr(last.size() - 1);
+      if (word.kind == WordKind::kShorthands && !valueInWord) name = last.substr(last.size() - 1);
     }
     if (!name.empty()) {
       typed = typed.first(typed.size() - 1);
@@ -89,12 +91,18 @@ void appendOptionCandidates(const CommandNode& target, std::string_view partial,
   }
 }
 
-// The subcommands of the target that the word under the cursor begins.
+// The subcommands of the target that the word under the cursor begins: by
+// name, else by the first alias it begins.
 void appendCommandCandidates(const CommandNode& target, std::string_view partial,
                              std::vector<Candidate>& candidates) {
   for (const CommandNode* child : target.children) {
-    if (child->hidden || !child->name().starts_with(partial)) continue;
-    candidates.push_back({{}, child->name(), child->shortDescription});
+    if (child->hidden) continue;
+    std::string_view word = child->name();
+    for (auto alias = child->aliases.begin();
+         !word.starts_with(partial) && alias != child->aliases.end(); ++alias) {
+      word = *alias;
+    }
+    if (word.starts_with(partial)) candidates.push_back({{}, word, child->shortDescription});
   }
 }
 
@@ -233,7 +241,9 @@ Completions computeCompletions(CommandNode& root, CommandNode& request,
              namesAllowed) {
     appendOptionCandidates(target, partial, result.candidates);
     result.directive = kDirectiveNoFileComp;
-  } else if (!target.children.empty()) {
+  } else if (!target.children.empty() && namesAllowed && target.ownOptions.positionals.empty()) {
+    // A typed positional word named no subcommand, and no subcommand can
+    // follow it or a terminator.
     appendCommandCandidates(target, partial, result.candidates);
     if (!result.candidates.empty()) result.directive = kDirectiveNoFileComp;
   }
