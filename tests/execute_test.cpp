@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/help.h"
 #include "cmd/root.h"
 #include "memory_io.h"
 #include "root_run.h"
@@ -203,6 +204,135 @@ TEST(RunCommandLine, UnknownWordsStayWithTheParent) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_TRUE(outcome.out.starts_with("Usage:\n  app [command]\n\nAvailable Commands:\n"));
   EXPECT_EQ(tree.called, "");
+}
+
+// `app` with a persistent option and children of the tests' own: `man`,
+// which declares an option named help itself, and `show`, which has no
+// option of its own.
+struct OwnHelpTree {
+  explicit OwnHelpTree(bool helpIsText) {
+    app.useString = "app";
+    app.persistentOptions.addText(
+        {.target = &config, .longName = "config", .shorthand = "c", .usage = "config file"});
+    man.useString = "man";
+    if (helpIsText) {
+      man.ownOptions.addText(
+          {.target = &topic, .longName = "help", .usage = "the `topic` to show"});
+    } else {
+      man.ownOptions.addBool(
+          {.target = &manual, .longName = "help", .shorthand = "H", .usage = "show the manual"});
+    }
+    show.useString = "show";
+    for (cli::CommandNode* child : {&man, &show}) {
+      child->action = [this](cli::CommandNode& command, cli::Arguments, cli::Io&) -> cli::Status {
+        called = std::string(command.name()) + " " + topic;
+        return {};
+      };
+      app.addChild(*child);
+    }
+  }
+
+  Outcome run(const std::vector<std::string>& args) {
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    const cli::Status error = cli::answerCommandLine(app, views, memory.io);
+    return {error ? 1 : 0, memory.out.text, memory.err.text, memory.merged};
+  }
+
+  MemoryIo memory;
+  cli::CommandNode app, man, show;
+  std::string config, topic;
+  bool manual = false;
+  std::string called;
+};
+
+TEST(OwnHelpOption, KeptAndListedOnce) {
+  const std::string boolUsage = R"(Usage:
+  app man [flags]
+
+Flags:
+  -H, --help   show the manual
+
+Global Flags:
+  -c, --config string   config file
+)";
+  const std::string textUsage = R"(Usage:
+  app man [flags]
+
+Flags:
+      --help topic   the topic to show
+
+Global Flags:
+  -c, --config string   config file
+)";
+  const struct {
+    bool helpIsText;
+    std::vector<std::string> args;
+    Outcome want;
+    std::string called;
+  } cases[] = {
+      {false, {"man", "--help"}, {0, boolUsage, "", ""}, ""},
+      {false, {"man", "-H"}, {0, boolUsage, "", ""}, ""},
+      {false, {"man"}, {0, "", "", ""}, "man "},
+      {false,
+       {"man", "-h"},
+       {1, "", "Error: unknown shorthand flag: 'h' in -h\n" + boolUsage + "\n", ""},
+       ""},
+      {true, {"man", "--help", "intro"}, {0, "", "", ""}, "man intro"},
+      {true,
+       {"man", "-h"},
+       {1, "", "Error: unknown shorthand flag: 'h' in -h\n" + textUsage + "\n", ""},
+       ""},
+      {true,
+       {"man", "--help"},
+       {1, "", "Error: flag needs an argument: --help\n" + textUsage + "\n", ""},
+       ""},
+  };
+  for (const auto& c : cases) {
+    OwnHelpTree tree(c.helpIsText);
+    const Outcome outcome = tree.run(c.args);
+    const std::string line = ::testing::PrintToString(c.args);
+    EXPECT_EQ(outcome.status, c.want.status) << line;
+    EXPECT_EQ(outcome.out, c.want.out) << line;
+    EXPECT_EQ(outcome.err, c.want.err) << line;
+    EXPECT_EQ(tree.called, c.called) << line;
+    EXPECT_EQ(tree.man.ownOptions.options().size(), 2u) << line;  // help and config
+  }
+  OwnHelpTree tree(false);
+  EXPECT_EQ(tree.run({"__complete", "man", "-"}).out,
+            "--config\tconfig file\n-c\tconfig file\n--help\tshow the manual\n-H\tshow the "
+            "manual\n:4\n");
+}
+
+TEST(InheritedOptionsOnly, SynopsisFlagsAndGlobalFlags) {
+  const std::string usage = R"(Usage:
+  app show [flags]
+
+Flags:
+  -h, --help   help for show
+
+Global Flags:
+  -c, --config string   config file
+)";
+  OwnHelpTree tree(false);
+  Outcome outcome = tree.run({"show", "-h"});
+  EXPECT_EQ(outcome.out, usage);
+  EXPECT_EQ(outcome.status, 0);
+
+  OwnHelpTree failing(false);
+  outcome = failing.run({"show", "--nosuch", "-c", "x"});
+  EXPECT_EQ(outcome.err, "Error: unknown flag: --nosuch\n" + usage + "\n");
+
+  // Before the help option is added: no section of its own options at all.
+  OwnHelpTree fresh(false);
+  EXPECT_EQ(cli::renderUsage(fresh.show), R"(Usage:
+  app show [flags]
+
+Global Flags:
+  -c, --config string   config file
+)");
+  // Hidden inherited options leave the synopsis without its marker.
+  fresh.app.persistentOptions.find("config")->hidden = true;
+  EXPECT_EQ(cli::renderUsage(fresh.show), "Usage:\n  app show\n");
 }
 
 }  // namespace
