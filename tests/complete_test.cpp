@@ -213,9 +213,9 @@ struct Tree {
   // The answer to `app __complete <words>`: standard output, then the summary.
   std::string complete(std::vector<std::string> words) {
     words.insert(words.begin(), "__complete");
-    const std::vector<std::string_view> views(words.begin(), words.end());
-    EXPECT_FALSE(cli::answerCommandLine(app, views, memory.io));
-    return memory.out.text + memory.err.text;
+    const testing::Outcome outcome = testing::answerInMemory(app, words, memory);
+    EXPECT_EQ(outcome.status, 0);
+    return outcome.out + outcome.err;
   }
 
   testing::MemoryIo memory;

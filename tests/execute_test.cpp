@@ -149,9 +149,7 @@ struct Tree {
   }
 
   Outcome run(const std::vector<std::string>& args) {
-    const std::vector<std::string_view> views(args.begin(), args.end());
-    const cli::Status error = cli::answerCommandLine(root, views, memory.io);
-    return {error ? 1 : 0, memory.out.text, memory.err.text, memory.merged};
+    return testing::answerInMemory(root, args, memory);
   }
 
   MemoryIo memory;
@@ -233,9 +231,7 @@ struct OwnHelpTree {
   }
 
   Outcome run(const std::vector<std::string>& args) {
-    const std::vector<std::string_view> views(args.begin(), args.end());
-    const cli::Status error = cli::answerCommandLine(app, views, memory.io);
-    return {error ? 1 : 0, memory.out.text, memory.err.text, memory.merged};
+    return testing::answerInMemory(app, args, memory);
   }
 
   MemoryIo memory;

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/execute.h"
 #include "cli/output.h"
@@ -43,5 +44,21 @@ struct MemoryIo {
                return found == env.end() ? nullptr : found->second.c_str();
              }};
 };
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+  std::string merged;
+};
+
+// Answers `args` below `root` with the streams in `memory`; status 1 when
+// the framework returns an error.
+inline Outcome answerInMemory(cli::CommandNode& root, const std::vector<std::string>& args,
+                              MemoryIo& memory) {
+  const std::vector<std::string_view> views(args.begin(), args.end());
+  const cli::Status error = cli::answerCommandLine(root, views, memory.io);
+  return {error ? 1 : 0, memory.out.text, memory.err.text, memory.merged};
+}
 
 }  // namespace mnem::testing

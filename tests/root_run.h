@@ -11,13 +11,6 @@
 
 namespace mnem::testing {
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-  std::string merged;
-};
-
 struct RootRun {
   explicit RootRun(std::map<std::string, std::string> env = {{"HOME", "/home/u"}}) {
     memory.env = std::move(env);
