@@ -8,11 +8,11 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "process.h"
 #include "root_texts.h"
 #include "temp_folder.h"
@@ -121,24 +121,8 @@ TEST(Faults, ReaderOfStandardOutputGone) {
   }
 }
 
-std::string readFile(const std::string& path) {
-  std::string text;
-  if (FILE* file = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    for (std::size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-      text.append(buffer, n);
-    }
-    std::fclose(file);
-  }
-  return text;
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0) << path;
-  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  ::close(fd);
-}
+using testing::readFile;
+using testing::writeFile;
 
 class DebugLogFaults : public testing::TempFolderTest {
  protected:
