@@ -120,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!request) {
     // Help exactly when the option grammar accepts the line.
     cli::CommandNode root;
-    std::string v, d;
-    cmd::setUpRoot(root, v, d, run.memory.io.env);
+    cmd::GlobalOptions values;
+    cmd::setUpRoot(root, values, run.memory.io.env);
     cli::addHelpOption(root);
     const cli::Status parsed = cli::parseOptions(root.ownOptions, args);
     if (!parsed) {

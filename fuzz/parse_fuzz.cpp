@@ -165,8 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   {
     cli::CommandNode root;
-    std::string vault, db;
-    cmd::setUpRoot(root, vault, db, lookup);
+    cmd::GlobalOptions values;
+    cmd::setUpRoot(root, values, lookup);
     // The root's options before the help option is added: its persistent ones.
     std::vector<std::size_t> words;
     for (std::size_t at = cli::nextCommandWord(args, root.persistentOptions, 0); at < args.size();
@@ -180,9 +180,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   cli::CommandNode root;
-  std::string vault, db;
-  cmd::setUpRoot(root, vault, db, lookup);
-  const std::string initialVault = vault, initialDb = db;
+  cmd::GlobalOptions values;
+  cmd::setUpRoot(root, values, lookup);
+  const cmd::GlobalOptions initial = values;
   cli::addHelpOption(root);
   cli::OptionSet& options = root.ownOptions;
   const cli::Status status = cli::parseOptions(options, args);
@@ -196,8 +196,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     if (want.error) fail("the parse succeeds exactly when the grammar says so", "", *want.error);
     checkPositionals(options.positionals, want.positionals);
-    checkOption(*options.find("vault"), want.vault, vault, initialVault);
-    checkOption(*options.find("db"), want.db, db, initialDb);
+    checkOption(*options.find("vault"), want.vault, values.vault, initial.vault);
+    checkOption(*options.find("db"), want.db, values.db, initial.db);
     const cli::OptionSpec& help = *options.find("help");
     check(help.changed == want.help.has_value(), "changed mark of help");
     check(help.value.boolValue() == want.help.value_or(false), "value of help");

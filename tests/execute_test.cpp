@@ -89,8 +89,8 @@ TEST(Root, DefaultsComeFromTheEnvironment) {
   };
   for (const auto& c : cases) {
     RootRun run(c.env);
-    EXPECT_EQ(run.vault, c.vault);
-    EXPECT_EQ(run.db, c.db);
+    EXPECT_EQ(run.options.vault, c.vault);
+    EXPECT_EQ(run.options.db, c.db);
     EXPECT_EQ(run.root.persistentOptions.find("vault")->defaultText, c.vault);
     EXPECT_EQ(run.root.persistentOptions.find("db")->defaultText, c.db);
   }
@@ -99,7 +99,7 @@ TEST(Root, DefaultsComeFromTheEnvironment) {
 TEST(Root, OptionTablesShowTheStartUpDefaultsEscaped) {
   RootRun run({{"HOME", "/home/u"}, {"MNEM_VAULT", "a\"b\\c\td\ne\u00a0f\xff"}});
   const Outcome outcome = run.run({"--vault", "/given", "--nosuch"});
-  EXPECT_EQ(run.vault, "/given");
+  EXPECT_EQ(run.options.vault, "/given");
   EXPECT_EQ(outcome.err, errorReport("unknown flag: --nosuch",
                                      withDefaults(kRootUsage, R"("a\"b\\c\td\ne\u00a0f\xff")")));
 }
@@ -107,8 +107,8 @@ TEST(Root, OptionTablesShowTheStartUpDefaultsEscaped) {
 TEST(Root, LastOccurrenceWins) {
   RootRun run;
   EXPECT_EQ(run.run({"--vault", "a", "--vault=b", "--db", "", "--db=c"}).status, 0);
-  EXPECT_EQ(run.vault, "b");
-  EXPECT_EQ(run.db, "c");
+  EXPECT_EQ(run.options.vault, "b");
+  EXPECT_EQ(run.options.db, "c");
 }
 
 TEST(Root, FailedHelpWriteIsDescribedAndIsNoFailure) {

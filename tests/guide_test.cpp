@@ -23,8 +23,7 @@ struct Example {
 std::vector<Example> consoleExamples(const std::string& guide) {
   static constexpr std::string_view kOpen = "```console\n$ mnem";
   std::vector<Example> examples;
-  for (std::size_t at = guide.find(kOpen); at != std::string::npos;
-       at = guide.find(kOpen, at)) {
+  for (std::size_t at = guide.find(kOpen); at != std::string::npos; at = guide.find(kOpen, at)) {
     at += kOpen.size();
     const std::size_t lineEnd = guide.find('\n', at);
     const std::size_t close = guide.find("```\n", lineEnd);

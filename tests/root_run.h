@@ -14,7 +14,7 @@ namespace mnem::testing {
 struct RootRun {
   explicit RootRun(std::map<std::string, std::string> env = {{"HOME", "/home/u"}}) {
     memory.env = std::move(env);
-    cmd::setUpRoot(root, vault, db, memory.io.env);
+    cmd::setUpRoot(root, options, memory.io.env);
   }
 
   Outcome run(const std::vector<std::string>& args) {
@@ -25,7 +25,7 @@ struct RootRun {
 
   MemoryIo memory;
   cli::CommandNode root;
-  std::string vault, db;
+  cmd::GlobalOptions options;
 };
 
 }  // namespace mnem::testing

@@ -23,9 +23,12 @@ std::string displayName(const OptionSpec& option) {
   return name;
 }
 
+enum class ShorthandFault { kUnknown, kNeedsValue };
+
 // The message of a shorthand error: "<what>: 'c' in -<rest>".
-Error shorthandError(std::string_view what, std::string_view rest) {
-  std::string message(what);
+Error shorthandError(ShorthandFault fault, std::string_view rest) {
+  std::string message(fault == ShorthandFault::kUnknown ? "unknown shorthand flag"
+                                                        : "flag needs an argument");
   message += ": ";
   message += quoteChar(static_cast<unsigned char>(rest[0]));
   message += " in -";
@@ -117,10 +120,10 @@ Status parseShorthands(const OptionSet& options, const WordReading& word, Args a
     if (auto error = setOption(option, option.noValueDefault)) return error;
   }
   if (word.rest.empty() || word.leftAlone) return {};
-  if (word.option == nullptr) return shorthandError("unknown shorthand flag", word.rest);
+  if (word.option == nullptr) return shorthandError(ShorthandFault::kUnknown, word.rest);
   if (word.value) return setOption(*word.option, *word.value);
   if (at + 1 < args.size()) return setOption(*word.option, args[++at]);
-  return shorthandError("flag needs an argument", word.rest);
+  return shorthandError(ShorthandFault::kNeedsValue, word.rest);
 }
 
 }  // namespace

@@ -12,8 +12,10 @@ namespace {
 
 constexpr std::string_view kHexDigits = "0123456789abcdef";
 
-void appendHex(TextBuilder& out, char32_t value, int digits) {
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
+// Puts the last kDigits hexadecimal digits of `value`.
+template <int kDigits>
+void appendHex(TextBuilder& out, char32_t value) {
+  for (int shift = (kDigits - 1) * 4; shift >= 0; shift -= 4) {
     out.put(kHexDigits[(value >> shift) & 0xF]);
   }
 }
@@ -60,13 +62,13 @@ void appendEscape(TextBuilder& out, char32_t c) {
     out.put(kLetters[c - 0x07]);
   } else if (c < 0x20 || c == 0x7F) {
     out.put('x');
-    appendHex(out, c, 2);
+    appendHex<2>(out, c);
   } else if (c < 0x10000) {
     out.put('u');
-    appendHex(out, c, 4);
+    appendHex<4>(out, c);
   } else {
     out.put('U');
-    appendHex(out, c, 8);
+    appendHex<8>(out, c);
   }
 }
 
@@ -210,7 +212,7 @@ void appendQuotedText(TextBuilder& out, std::string_view text) {
       out.put(text.substr(run, at - run));
       if (!valid) {
         out.put("\\x");
-        appendHex(out, byte, 2);
+        appendHex<2>(out, byte);
       } else if (byte == '"' || byte == '\\') {
         out.put('\\');
         out.put(static_cast<char>(byte));

@@ -29,11 +29,9 @@ void reportOutOfMemory() {
 }  // namespace
 
 cli::CommandNode rootCmd;
-std::string vaultPath;
-std::string dbPath;
+GlobalOptions globalOptions;
 
-void setUpRoot(cli::CommandNode& root, std::string& vault, std::string& db,
-               const cli::Environment& env) {
+void setUpRoot(cli::CommandNode& root, GlobalOptions& values, const cli::Environment& env) {
   root.useString = "mnem";
   root.shortDescription = "知识库 CLI 工具";
   root.longDescription = "mnem-cli: 知识库搜索与管理工具，支持知识图谱搜索";
@@ -42,13 +40,13 @@ void setUpRoot(cli::CommandNode& root, std::string& vault, std::string& db,
   const std::string_view homeDir = lookup(env, "HOME");
   const std::string_view vaultFromEnv = lookup(env, "MNEM_VAULT");
   root.persistentOptions.addText(
-      {.target = &vault,
+      {.target = &values.vault,
        .longName = "vault",
        .usage = "知识库根目录",
        .defaultText = vaultFromEnv.empty() ? cli::concat({homeDir, "/orvel/note/001/笔记001"})
                                            : std::string(vaultFromEnv)});
   root.persistentOptions.addText(
-      {.target = &db,
+      {.target = &values.db,
        .longName = "db",
        .usage = "索引数据库路径",
        .defaultText = cli::concat({homeDir, "/.cache/mnem-cli/mnem.db"})});
@@ -57,7 +55,7 @@ void setUpRoot(cli::CommandNode& root, std::string& vault, std::string& db,
 void init() {
   cli::prepareStandardStreams();
   std::set_new_handler(reportOutOfMemory);
-  setUpRoot(rootCmd, vaultPath, dbPath, [](const char* name) { return std::getenv(name); });
+  setUpRoot(rootCmd, globalOptions, [](const char* name) { return std::getenv(name); });
 }
 
 int answer(cli::CommandNode& root, std::span<const std::string_view> args, cli::Io& io) {

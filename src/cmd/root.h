@@ -10,17 +10,21 @@
 
 namespace mnem::cmd {
 
-// The root command and the variables of its global options; set up once by
-// `init` and used by `Execute`.
+// The values of the global options.
+struct GlobalOptions {
+  std::string vault;  // --vault: the root folder of the knowledge base
+  std::string db;     // --db: the path of the index database
+};
+
+// The root command and its global options; set up once by `init` and used
+// by `Execute`.
 extern cli::CommandNode rootCmd;
-extern std::string vaultPath;
-extern std::string dbPath;
+extern GlobalOptions globalOptions;
 
 // Fills `root` with the root command's texts and registers the global
-// options, bound to `vault` and `db`, with defaults resolved from the
-// environment's HOME and MNEM_VAULT.
-void setUpRoot(cli::CommandNode& root, std::string& vault, std::string& db,
-               const cli::Environment& env);
+// options, bound to `values`, with defaults resolved from the environment's
+// HOME and MNEM_VAULT.
+void setUpRoot(cli::CommandNode& root, GlobalOptions& values, const cli::Environment& env);
 
 // The start-up step: makes the standard streams dependable, has a failed
 // allocation reported, and sets up `rootCmd` from the process environment.
