@@ -11,12 +11,10 @@
 
 namespace mnem::cli {
 
-// Appends to a string through a cursor. The renderers put many small pieces,
-// and std::string's append checks its capacity and rewrites its length and
-// terminator out of line for each of them; here a put is a bounds check and
-// a copy, and a copy of a literal is a few moves. While a builder lives, its
-// string holds unwritten room at the end and must not be touched; the
-// builder's end cuts it to what was put.
+// Appends to a string through a cursor, so that a text is built in place
+// from many small pieces and can be cut back (`keepSince`). While a builder
+// lives, its string holds unwritten room at the end and must not be touched;
+// the builder's end cuts it to what was put.
 class TextBuilder {
  public:
   // Continues `out` after its last byte.
@@ -69,7 +67,7 @@ class TextBuilder {
   char* end_;
 };
 
-// The pieces one after another, built in one allocation.
+// The pieces one after another.
 std::string concat(std::initializer_list<std::string_view> pieces);
 
 // The double-quoted form of `text`: printable characters stay, quotes and
