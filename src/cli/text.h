@@ -85,14 +85,4 @@ std::string quoteChar(unsigned char byte);
 std::string_view trimRightSpace(std::string_view text);
 std::string_view trimSpace(std::string_view text);
 
-// One step of strict UTF-8 decoding: the code point at the start of `text`
-// and its length, or kInvalid and length 1 when no valid sequence starts
-// there (overlong forms, surrogates and values above U+10FFFF are invalid).
-struct Decoded {
-  static constexpr char32_t kInvalid = 0xFFFFFFFF;
-  char32_t codePoint;
-  std::size_t length;
-};
-Decoded decodeUtf8(std::string_view text);
-
 }  // namespace mnem::cli
