@@ -58,13 +58,20 @@ std::string checkErrorReport(std::string_view err, const std::string& usage) {
   check(err.size() >= fixed && (err.size() - fixed) % 2 == 0, "error report length");
   const std::size_t length = (err.size() - fixed) / 2;
   const std::string message(err.substr(7, length));
-  checkEqual(err, "Error: " + message + "\n" + usage + "\n" + message + "\n", "error report");
+  checkEqual(err, testing::errorReport(message, usage), "error report");
   return message;
 }
 
 void checkCandidates(std::string_view out, bool descriptions, unsigned directive) {
-  static const std::vector<std::string> kAll = {"--db\t索引数据库路径", "--help\thelp for mnem",
-                                                "-h\thelp for mnem", "--vault\t知识库根目录"};
+  // The candidate lines without their newlines, in order.
+  static const std::vector<std::string_view> kAll = [] {
+    std::vector<std::string_view> lines;
+    for (const std::string* line : {&testing::kDbCandidate, &testing::kHelpCandidate,
+                                    &testing::kShortHelpCandidate, &testing::kVaultCandidate}) {
+      lines.emplace_back(line->data(), line->size() - 1);
+    }
+    return lines;
+  }();
   std::size_t next = 0;
   std::size_t count = 0;
   for (std::size_t start = 0; start < out.size();) {
