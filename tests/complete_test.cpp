@@ -180,7 +180,7 @@ TEST(DirectiveName, EveryCombination) {
 
 TEST(Completion, HugeTypedWordLists) {
   std::vector<std::string> args{"__complete"};
-  for (int i = 0; i < 100000; ++i) args.push_back(i % 3 == 0 ? "--vault=x" : "word");
+  for (int i = 0; i < 100000; ++i) args.emplace_back(i % 3 == 0 ? "--vault=x" : "word");
   args.emplace_back("--");
   RootRun run;
   const Outcome outcome = run.run(args);

@@ -5,12 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/command.h"
-
 namespace mnem::cli {
 namespace {
-
-using std::string_literals::operator""s;
 
 // The root's options: two text options without shorthands and help (-h);
 // plus, where a case needs one, a text option with a shorthand.
@@ -26,7 +22,7 @@ struct Options {
 
   // The parse results in one line: each option (a star marks it changed),
   // then the positionals between brackets.
-  std::string summary() const {
+  [[nodiscard]] std::string summary() const {
     std::string text;
     for (const OptionSpec* option : set.options()) {
       text += option->longName;
@@ -179,8 +175,8 @@ TEST(ParseOptions, FailedConversionLeavesTheMarkUntouched) {
 TEST(ParseOptions, HugeArgumentListsAndArguments) {
   std::vector<std::string> args;
   for (int i = 0; i < 50000; ++i) {
-    args.push_back("--vault=" + std::to_string(i));
-    args.push_back("w");
+    args.emplace_back("--vault=" + std::to_string(i));
+    args.emplace_back("w");
   }
   args.push_back(std::string(1 << 20, 'h').insert(0, "-"));
   Options options;
