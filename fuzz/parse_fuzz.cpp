@@ -128,10 +128,11 @@ std::vector<std::size_t> modelScan(const Args& args) {
   return words;
 }
 
-// The positionals are views of whole arguments, in their order.
-void checkSubsequence(const Args& positionals, const Args& args) {
+// The positionals of the last parse are views of whole arguments, in their
+// order.
+void checkSubsequence(const cli::OptionSet& options, const Args& args) {
   std::size_t next = 0;
-  for (std::string_view p : positionals) {
+  for (std::string_view p : options.positionals) {
     while (next < args.size() && (args[next].data() != p.data() || args[next].size() != p.size())) {
       ++next;
     }
@@ -188,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const cli::Status status = cli::parseOptions(options, args);
   const Expected want = model(args);
 
-  checkSubsequence(options.positionals, args);
+  checkSubsequence(options, args);
   if (status) {
     check(status->kind() == cli::Error::Kind::kMessage, "a parse error is an ordinary error");
     check(want.error.has_value(), "the parse fails exactly when the grammar says so");
