@@ -17,7 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "files.h"
 #include "process.h"
+#include "root_texts.h"
 #include "temp_folder.h"
 
 namespace mnem {
@@ -25,42 +27,15 @@ namespace {
 
 using testing::Finished;
 using testing::Launch;
+using testing::readFile;
 using testing::Stdout;
+using testing::writeFile;
 
-const std::string kHelp = "mnem-cli: 知识库搜索与管理工具，支持知识图谱搜索\n\n";
-const std::string kUsage =
-    "Usage:\n\nFlags:\n"
-    "      --db string      索引数据库路径 (default \"/home/u/.cache/mnem-cli/mnem.db\")\n"
-    "  -h, --help           help for mnem\n"
-    "      --vault string   知识库根目录 (default \"/home/u/orvel/note/001/笔记001\")\n";
-const std::string kErrorLine = "[Debug] [Error] Subcommand 'mnem' does not support flag 'x'\n";
-const std::string kDefault = "Completion ended with directive: ShellCompDirectiveDefault\n";
+const std::string kErrorLine = testing::debugLine("Subcommand 'mnem' does not support flag 'x'");
 const std::vector<std::string> kRequestWithError = {"__complete", "-x="};
 
 Finished run(Launch how) {
   return testing::launch(MNEM_BINARY, how);
-}
-
-std::string report(const std::string& message) {
-  return "Error: " + message + "\n" + kUsage + "\n" + message + "\n";
-}
-
-std::string readFile(const std::string& path) {
-  std::string text;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  char buffer[4096];
-  for (ssize_t n = 0; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  if (fd >= 0) ::close(fd);
-  return text;
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  ASSERT_GE(fd, 0) << path;
-  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  ::close(fd);
 }
 
 // Limits and namespaces apply to a wrapper such as valgrind as well, which
@@ -92,14 +67,14 @@ TEST_F(ResourceLimits, WritesPastTheFileSizeLimitFail) {
   EXPECT_EQ(f.signal, 0);
   EXPECT_EQ(f.err, "write /dev/stdout: file too large\n");
   EXPECT_EQ(f.exitStatus, 0);
-  EXPECT_EQ(readFile(file), kHelp.substr(0, kLimit));
+  EXPECT_EQ(readFile(file), testing::kRootHelp.substr(0, kLimit));
 
   // The error report: its failed writes are not reported, status 1.
   f = run(
       {.args = {"--nosuch"}, .env = {"HOME=/home/u"}, .limits = {fileSize}, .stderrFile = file});
   EXPECT_EQ(f.signal, 0);
   EXPECT_EQ(f.exitStatus, 1);
-  EXPECT_EQ(readFile(file), report("unknown flag: --nosuch").substr(0, kLimit));
+  EXPECT_EQ(readFile(file), testing::errorReport("unknown flag: --nosuch").substr(0, kLimit));
 
   // A debug log already past the limit: the failed write ends the run.
   const std::string log = dir_ + "/debug.log";
@@ -122,7 +97,7 @@ TEST_F(ResourceLimits, DebugLogThatIsAFifoWithoutAReaderIsSkipped) {
                           .alarmSeconds = 10});
   EXPECT_EQ(f.signal, 0);
   EXPECT_EQ(f.out, ":0\n");
-  EXPECT_EQ(f.err, kErrorLine + kDefault);
+  EXPECT_EQ(f.err, kErrorLine + testing::kDefaultSummary);
   EXPECT_EQ(f.exitStatus, 0);
 }
 
@@ -193,7 +168,7 @@ TEST_F(ResourceLimits, ClosedStreamsUnderALowLimitOnOpenFiles) {
            .stdoutMode = Stdout::kClosed,
            .closeStdin = true,
            .limits = {twoFiles}});
-  EXPECT_EQ(f.err, kErrorLine + kDefault);
+  EXPECT_EQ(f.err, kErrorLine + testing::kDefaultSummary);
   EXPECT_EQ(f.exitStatus, 0);
   EXPECT_FALSE(std::filesystem::exists(log));
 }
@@ -202,7 +177,7 @@ TEST_F(ResourceLimits, FullNonBlockingStreamIsWaitedOnUnderAnyLimitOnOpenFiles) 
   if (underWrapperOrSanitizer()) GTEST_SKIP() << kNotAlone;
   // A report larger than a pipe holds.
   const std::string name(100 * 1024, 'n');
-  const std::string expected = report("unknown flag: --" + name);
+  const std::string expected = testing::errorReport("unknown flag: --" + name);
   for (const rlim_t files : {rlim_t{0}, rlim_t{2}, rlim_t{1024}}) {
     const Finished f = run({.args = {"--" + name},
                             .env = {"HOME=/home/u"},
@@ -244,7 +219,7 @@ TEST_F(ResourceLimits, HundredThousandWordsInEightMebibytesOfAddressSpace) {
   Finished f = run({.args = repeatedWords(100'000, {"--db", "d", "word", "--vault=v", "-h", "x"}),
                     .env = {"HOME=/home/u"},
                     .limits = {eightMebibytes}});
-  EXPECT_EQ(f.out, kHelp);
+  EXPECT_EQ(f.out, testing::kRootHelp);
   EXPECT_EQ(f.err, "");
   EXPECT_EQ(f.exitStatus, 0);
 
@@ -252,8 +227,8 @@ TEST_F(ResourceLimits, HundredThousandWordsInEightMebibytesOfAddressSpace) {
   request.insert(request.begin(), "__complete");
   request.emplace_back("-");
   f = run({.args = request, .env = {"HOME=/home/u"}, .limits = {eightMebibytes}});
-  EXPECT_EQ(f.out, "--help\thelp for mnem\n-h\thelp for mnem\n:4\n");
-  EXPECT_EQ(f.err, "Completion ended with directive: ShellCompDirectiveNoFileComp\n");
+  EXPECT_EQ(f.out, testing::kHelpCandidate + testing::kShortHelpCandidate + ":4\n");
+  EXPECT_EQ(f.err, testing::kNoFileSummary);
   EXPECT_EQ(f.exitStatus, 0);
 }
 
