@@ -53,8 +53,12 @@ std::vector<std::string> mixedArguments(std::size_t count, bool withHelp) {
   return args;
 }
 
-std::vector<std::string_view> views(const std::vector<std::string>& texts) {
-  return {texts.begin(), texts.end()};
+// The texts as the program receives its arguments: C strings.
+std::vector<const char*> arguments(const std::vector<std::string>& texts) {
+  std::vector<const char*> list;
+  list.reserve(texts.size());
+  for (const std::string& text : texts) list.push_back(text.c_str());
+  return list;
 }
 
 void BM_ParseOptions(benchmark::State& state) {
@@ -62,12 +66,19 @@ void BM_ParseOptions(benchmark::State& state) {
   std::string db;
   bool help = false;
   mnem::cli::OptionSet options;
-  options.addText(&vault, "vault", "", "/home/u/orvel/note/001/笔记001", "知识库根目录");
-  options.addText(&db, "db", "", "/home/u/.cache/mnem-cli/mnem.db", "索引数据库路径");
-  options.addBool(&help, "help", "h", false, "help for mnem");
+  options.addText({.target = &vault,
+                   .longName = "vault",
+                   .usage = "知识库根目录",
+                   .defaultText = "/home/u/orvel/note/001/笔记001"});
+  options.addText({.target = &db,
+                   .longName = "db",
+                   .usage = "索引数据库路径",
+                   .defaultText = "/home/u/.cache/mnem-cli/mnem.db"});
+  options.addBool(
+      {.target = &help, .longName = "help", .shorthand = "h", .usage = "help for mnem"});
   const std::vector<std::string> texts =
       mixedArguments(static_cast<std::size_t>(state.range(0)), true);
-  const std::vector<std::string_view> args = views(texts);
+  const std::vector<const char*> args = arguments(texts);
   for (auto _ : state) {
     mnem::cli::Status status = mnem::cli::parseOptions(options, args);
     benchmark::DoNotOptimize(status);
@@ -121,12 +132,11 @@ BENCHMARK_CAPTURE(BM_QuoteText, invalid_utf8, Input::kInvalid)->Arg(1 << 10)->Ar
 // The root command as a run sets it up, with its help option added.
 struct Root {
   Root() {
-    mnem::cmd::setUpRoot(command, vault, db, homeOnly);
+    mnem::cmd::setUpRoot(command, values, homeOnly);
     mnem::cli::addHelpOption(command);
   }
   CommandNode command;
-  std::string vault;
-  std::string db;
+  mnem::cmd::GlobalOptions values;
 };
 
 void BM_RenderUsage(benchmark::State& state) {
@@ -149,7 +159,7 @@ void BM_ComputeCompletions(benchmark::State& state) {
   mnem::cli::setUpCompletionCommand(request, root.command);
   std::vector<std::string> texts = mixedArguments(static_cast<std::size_t>(state.range(0)), false);
   texts.emplace_back("-");
-  const std::vector<std::string_view> words = views(texts);
+  const std::vector<const char*> words = arguments(texts);
   std::size_t candidates = 0;
   for (auto _ : state) {
     root.command.addChild(request);
@@ -166,16 +176,15 @@ BENCHMARK(BM_ComputeCompletions)->Arg(0)->Arg(1000)->Arg(100000);
 // The whole in-process work of one invocation: the root set up from the
 // environment, then the command line run with the streams discarded.
 void BM_RunLine(benchmark::State& state, std::vector<std::string> texts) {
-  const std::vector<std::string_view> args = views(texts);
+  const std::vector<const char*> args = arguments(texts);
   DiscardSink out;
   DiscardSink err;
   mnem::cli::Io io{out, err, homeOnly};
   for (auto _ : state) {
     CommandNode root;
-    std::string vault;
-    std::string db;
-    mnem::cmd::setUpRoot(root, vault, db, io.env);
-    benchmark::DoNotOptimize(mnem::cmd::run(root, args, io));
+    mnem::cmd::GlobalOptions values;
+    mnem::cmd::setUpRoot(root, values, io.env);
+    benchmark::DoNotOptimize(mnem::cmd::answer(root, args, io));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(out.written + err.written));
 }

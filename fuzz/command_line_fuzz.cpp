@@ -22,7 +22,7 @@
 namespace mnem::fuzz {
 namespace {
 
-using Args = std::vector<std::string_view>;
+using Args = std::vector<const char*>;
 
 const std::string& kHelp = testing::kRootHelp;
 const std::string kFullStdout = "write /dev/stdout: no space left on device\n";
@@ -96,12 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace mnem::fuzz;
   if (size == 0) return 0;
   const unsigned setting = data[0];
-  Args args = splitAtNul(asText(data + 1, size - 1));
+  const CommandLine line(asText(data + 1, size - 1));
+  Args args = line.args();
 
   std::map<std::string, std::string> env = {{"HOME", "/home/u"}};
   std::string vault = "/home/u/orvel/note/001/笔记001";
   if ((setting & 4) != 0 && !args.empty()) {
-    if (!args[0].empty()) vault = std::string(args[0]);
+    if (*args[0] != '\0') vault = args[0];
     env["MNEM_VAULT"] = std::string(args[0]);
     args.erase(args.begin());
   }
@@ -121,8 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(got.status == 0 || got.status == 1, "status 0 or 1");
 
   const std::size_t word = firstCommandWord(args);
-  const bool request =
-      word < args.size() && (args[word] == "__complete" || args[word] == "__completeNoDesc");
+  const bool request = word < args.size() && (std::string_view(args[word]) == "__complete" ||
+                                              std::string_view(args[word]) == "__completeNoDesc");
 
   if (!request) {
     // Help exactly when the option grammar accepts the line.
@@ -202,7 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!outFails) {
     check(out.ends_with(directive == 4 ? ":4\n" : ":0\n"), "the directive matches the summary");
-    checkCandidates(out.substr(0, out.size() - 3), args[word] == "__complete", directive);
+    checkCandidates(out.substr(0, out.size() - 3), std::string_view(args[word]) == "__complete",
+                    directive);
     checkEqual(
         got.merged,
         std::string(errorLine) + std::string(out) + std::string(err.substr(errorLine.size())),

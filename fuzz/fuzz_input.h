@@ -18,19 +18,25 @@ inline std::string_view asText(const std::uint8_t* data, std::size_t size) {
 }
 
 // The pieces of `text` between NUL bytes, as a process receives its
-// arguments; an empty input is an empty list.
-inline std::vector<std::string_view> splitAtNul(std::string_view text) {
-  std::vector<std::string_view> pieces;
-  if (text.empty()) return pieces;
-  std::size_t start = 0;
-  for (std::size_t end = text.find('\0'); end != std::string_view::npos;
-       end = text.find('\0', start)) {
-    pieces.push_back(text.substr(start, end - start));
-    start = end + 1;
+// arguments: C strings in a copy of the text. An empty text is an empty list.
+class CommandLine {
+ public:
+  explicit CommandLine(std::string_view text) : text_(text) {
+    if (text_.empty()) return;
+    args_.push_back(text_.c_str());
+    for (std::size_t at = 0; at < text_.size(); ++at) {
+      if (text_[at] == '\0') args_.push_back(text_.c_str() + at + 1);
+    }
   }
-  pieces.push_back(text.substr(start));
-  return pieces;
-}
+  CommandLine(const CommandLine&) = delete;
+  CommandLine& operator=(const CommandLine&) = delete;
+
+  [[nodiscard]] const std::vector<const char*>& args() const { return args_; }
+
+ private:
+  std::string text_;
+  std::vector<const char*> args_;
+};
 
 // Prints the broken property with the texts involved and aborts, so that
 // libFuzzer keeps the input.

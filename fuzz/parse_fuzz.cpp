@@ -18,7 +18,7 @@
 namespace mnem::fuzz {
 namespace {
 
-using Args = std::vector<std::string_view>;
+using Args = std::vector<const char*>;
 
 struct Expected {
   std::optional<std::string> error;
@@ -54,7 +54,7 @@ Expected model(const Args& args) {
   for (std::size_t at = 0; at < args.size(); ++at) {
     const std::string_view arg = args[at];
     if (arg.empty() || arg[0] != '-' || arg == "-") {
-      e.positionals.push_back(arg);
+      e.positionals.push_back(args[at]);
       continue;
     }
     if (arg == "--") {
@@ -132,10 +132,8 @@ std::vector<std::size_t> modelScan(const Args& args) {
 // order.
 void checkSubsequence(const cli::OptionSet& options, const Args& args) {
   std::size_t next = 0;
-  for (std::string_view p : options.positionals) {
-    while (next < args.size() && (args[next].data() != p.data() || args[next].size() != p.size())) {
-      ++next;
-    }
+  for (const char* p : options.positionals) {
+    while (next < args.size() && args[next] != p) ++next;
     check(next < args.size(), "positionals are a subsequence of the arguments");
     ++next;
   }
@@ -162,7 +160,8 @@ const char* lookup(const char* name) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace mnem;
   using namespace mnem::fuzz;
-  const Args args = splitAtNul(asText(data, size));
+  const CommandLine line(asText(data, size));
+  const Args& args = line.args();
 
   {
     cli::CommandNode root;

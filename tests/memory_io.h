@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "arguments.h"
 #include "cli/execute.h"
 #include "cli/output.h"
 
@@ -56,8 +57,7 @@ struct Outcome {
 // the framework returns an error.
 inline Outcome answerInMemory(cli::CommandNode& root, const std::vector<std::string>& args,
                               MemoryIo& memory) {
-  const std::vector<std::string_view> views(args.begin(), args.end());
-  const cli::Status error = cli::answerCommandLine(root, views, memory.io);
+  const cli::Status error = cli::answerCommandLine(root, argumentsOf(args), memory.io);
   return {error ? 1 : 0, memory.out.text, memory.err.text, memory.merged};
 }
 

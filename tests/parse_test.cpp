@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "arguments.h"
+
 namespace mnem::cli {
 namespace {
 
@@ -46,8 +48,8 @@ struct Case {
 };
 
 std::string run(Options& options, const std::vector<std::string>& args) {
-  const std::vector<std::string_view> views(args.begin(), args.end());
-  if (auto error = parseOptions(options.set, views)) return "error: " + error->message();
+  const std::vector<const char*> arguments = testing::argumentsOf(args);
+  if (auto error = parseOptions(options.set, arguments)) return "error: " + error->message();
   return options.summary();
 }
 
@@ -191,10 +193,10 @@ TEST(ParseOptions, HugeArgumentListsAndArguments) {
 // Every command word of `args`, by repeated scans.
 std::vector<std::size_t> commandWords(const std::vector<std::string>& args,
                                       const OptionSet& options) {
-  const std::vector<std::string_view> views(args.begin(), args.end());
+  const std::vector<const char*> arguments = testing::argumentsOf(args);
   std::vector<std::size_t> words;
-  for (std::size_t at = nextCommandWord(views, options, 0); at < views.size();
-       at = nextCommandWord(views, options, at + 1)) {
+  for (std::size_t at = nextCommandWord(arguments, options, 0); at < arguments.size();
+       at = nextCommandWord(arguments, options, at + 1)) {
     words.push_back(at);
   }
   return words;

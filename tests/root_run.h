@@ -18,8 +18,7 @@ struct RootRun {
   }
 
   Outcome run(const std::vector<std::string>& args) {
-    const std::vector<std::string_view> views(args.begin(), args.end());
-    const int status = cmd::answer(root, views, memory.io);
+    const int status = cmd::answer(root, argumentsOf(args), memory.io);
     return {status, memory.out.text, memory.err.text, memory.merged};
   }
 

@@ -121,16 +121,14 @@ std::vector<OptionSpec*> inheritedOptions(const CommandNode& command) {
   return inherited;
 }
 
-std::optional<std::size_t> firstCommandWord(std::span<const std::string_view> args,
-                                            CommandNode& command) {
+std::optional<std::size_t> firstCommandWord(Arguments args, CommandNode& command) {
   mergePersistentOptions(command);
   const std::size_t at = nextCommandWord(args, command.ownOptions, 0);
   if (at == args.size()) return {};
   return at;
 }
 
-void selectCommand(FoundCommand& found, CommandNode& command,
-                   std::span<const std::string_view> args, std::size_t at) {
+void selectCommand(FoundCommand& found, CommandNode& command, Arguments args, std::size_t at) {
   found.command = &command;
   found.calledAs = args[at];
   // A view of the arguments when the word is the first, as it usually is;
@@ -139,13 +137,13 @@ void selectCommand(FoundCommand& found, CommandNode& command,
     found.args = args.subspan(1);
     return;
   }
-  std::vector<std::string_view> rest(args.begin(), args.end());
+  std::vector<const char*> rest(args.begin(), args.end());
   rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(at));
   found.storage = std::move(rest);
   found.args = found.storage;
 }
 
-FoundCommand findCommand(CommandNode& root, std::span<const std::string_view> args) {
+FoundCommand findCommand(CommandNode& root, Arguments args) {
   FoundCommand found{&root, root.name(), args, {}};
   while (!found.command->children.empty()) {
     const std::optional<std::size_t> at = firstCommandWord(found.args, *found.command);

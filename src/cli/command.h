@@ -19,7 +19,6 @@ namespace mnem::cli {
 
 struct CommandNode;
 
-using Arguments = std::span<const std::string_view>;
 using Action = std::function<Status(CommandNode& command, Arguments args, Io& io)>;
 using ArgumentCheck = std::function<Status(Arguments args)>;
 
@@ -78,25 +77,23 @@ std::vector<OptionSpec*> inheritedOptions(const CommandNode& command);
 // The position of the first word of `args` that can name a subcommand of
 // `command`, scanned with its options and the persistent ones of its
 // ancestors (see `nextCommandWord`).
-std::optional<std::size_t> firstCommandWord(std::span<const std::string_view> args,
-                                            CommandNode& command);
+std::optional<std::size_t> firstCommandWord(Arguments args, CommandNode& command);
 
 // The command that a command line names, the word that named it, and the
 // arguments it receives: all but the command words that led to it.
 struct FoundCommand {
   CommandNode* command = nullptr;
   std::string_view calledAs;
-  std::span<const std::string_view> args;
-  std::vector<std::string_view> storage;  // holds `args` when words were taken out
+  Arguments args;
+  std::vector<const char*> storage;  // holds `args` when words were taken out
 };
 
 // Walks down from `root` while the first command word names a child (by
 // its name or an alias).
-FoundCommand findCommand(CommandNode& root, std::span<const std::string_view> args);
+FoundCommand findCommand(CommandNode& root, Arguments args);
 
 // `found` for `command`, called as args[at], with the arguments `args` less
 // that word.
-void selectCommand(FoundCommand& found, CommandNode& command,
-                   std::span<const std::string_view> args, std::size_t at);
+void selectCommand(FoundCommand& found, CommandNode& command, Arguments args, std::size_t at);
 
 }  // namespace mnem::cli

@@ -13,8 +13,6 @@ namespace {
 constexpr std::string_view kRequestWord = "__complete";
 constexpr std::string_view kRequestWordNoDesc = "__completeNoDesc";
 
-using Words = std::span<const std::string_view>;
-
 OptionSpec* findByName(const OptionSet& options, std::string_view name) {
   if (name.size() == 1) return options.findShorthand(name[0]);
   return options.find(name);
@@ -23,9 +21,9 @@ OptionSpec* findByName(const OptionSet& options, std::string_view name) {
 // The option whose value the word under the cursor is, if any. Adjusts the
 // typed words and the partial word as the value's position requires, and
 // sets `unsupported` when a named option does not exist.
-OptionSpec* findValueOption(const CommandNode& target, Words& typed, std::string_view& partial,
+OptionSpec* findValueOption(const CommandNode& target, Arguments& typed, std::string_view& partial,
                             Status& unsupported) {
-  const Words typedBefore = typed;
+  const Arguments typedBefore = typed;
   const std::string_view partialBefore = partial;
   std::string_view name;
   const std::size_t equals = partial.find('=');
@@ -129,7 +127,7 @@ void appendDirectiveName(std::string& out, unsigned directive) {
 // already reported.
 Status reportCompletionError(std::string_view text, Io& io);
 
-std::string bracketList(const Words& words) {
+std::string bracketList(const Arguments& words) {
   std::string text = "[";
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (i > 0) text += ' ';
@@ -185,8 +183,7 @@ std::string directiveName(unsigned directive) {
   return name;
 }
 
-std::optional<std::size_t> detectCompletionRequest(CommandNode& root,
-                                                   std::span<const std::string_view> args) {
+std::optional<std::size_t> detectCompletionRequest(CommandNode& root, Arguments args) {
   const std::optional<std::size_t> at = firstCommandWord(args, root);
   if (!at || (args[*at] != kRequestWord && args[*at] != kRequestWordNoDesc)) return {};
   return at;
@@ -209,13 +206,12 @@ void setUpCompletionCommand(CommandNode& command, CommandNode& root) {
   };
 }
 
-Completions computeCompletions(CommandNode& root, CommandNode& request,
-                               std::span<const std::string_view> words) {
+Completions computeCompletions(CommandNode& root, CommandNode& request, Arguments words) {
   std::string_view partial = words.back();
   root.removeChild(request);
   FoundCommand found = findCommand(root, words.first(words.size() - 1));
   CommandNode& target = *found.command;
-  Words typed = found.args;
+  Arguments typed = found.args;
   const OptionSpec& help = addHelpOption(target);
 
   Completions result;

@@ -34,8 +34,7 @@ std::string directiveName(unsigned directive);
 // The position of the request word when the first command word of `args`,
 // scanned against the root's options as they are now, is __complete or
 // __completeNoDesc.
-std::optional<std::size_t> detectCompletionRequest(CommandNode& root,
-                                                   std::span<const std::string_view> args);
+std::optional<std::size_t> detectCompletionRequest(CommandNode& root, Arguments args);
 
 // Fills `command` as the completion request command of `root`.
 void setUpCompletionCommand(CommandNode& command, CommandNode& root);
@@ -56,7 +55,6 @@ struct Completions {
 
 // Candidates for the last of `words` (never empty) after the others, typed
 // after the root's name. Detaches `request` from the root first.
-Completions computeCompletions(CommandNode& root, CommandNode& request,
-                               std::span<const std::string_view> words);
+Completions computeCompletions(CommandNode& root, CommandNode& request, Arguments words);
 
 }  // namespace mnem::cli

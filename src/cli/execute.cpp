@@ -50,7 +50,7 @@ Status executeAndReport(CommandNode& selected, Arguments args, Io& io) {
 
 }  // namespace
 
-Status answerCommandLine(CommandNode& root, std::span<const std::string_view> args, Io& io) {
+Status answerCommandLine(CommandNode& root, Arguments args, Io& io) {
   // Lives for the run; attached to the root while a request is answered.
   CommandNode completion;
   FoundCommand found;

@@ -22,6 +22,6 @@ namespace mnem::cli {
 // for help. A failed help write is described on standard error and is no
 // failure. The error returned has been reported; the caller ends the run
 // with status 1 (repeating the message of a `kMessage` error).
-Status answerCommandLine(CommandNode& root, std::span<const std::string_view> args, Io& io);
+Status answerCommandLine(CommandNode& root, Arguments args, Io& io);
 
 }  // namespace mnem::cli

@@ -13,6 +13,12 @@
 
 namespace mnem::cli {
 
+// The words of a command line, as the process received them: C strings,
+// viewed where they are and never copied. A command line of a hundred
+// thousand words copied into views would take megabytes of fresh memory,
+// and a page fault for every 4 KiB of it costs more than all the parsing.
+using Arguments = std::span<const char* const>;
+
 // The typed value of an option: a text or a boolean, either bound to a
 // variable of the caller or held by the value itself.
 class OptionValue {
@@ -114,7 +120,7 @@ class OptionSet {
   [[nodiscard]] std::span<OptionSpec* const> options() const { return options_; }
   [[nodiscard]] bool empty() const { return options_.empty(); }
 
-  std::vector<std::string_view> positionals;
+  std::vector<const char*> positionals;
   bool terminated = false;  // whether the last parse ended at the terminator "--"
 
  private:

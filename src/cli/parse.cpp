@@ -8,8 +8,6 @@
 namespace mnem::cli {
 namespace {
 
-using Args = std::span<const std::string_view>;
-
 // How an option reads in messages: "-h, --help" or "--vault".
 std::string displayName(const OptionSpec& option) {
   std::string name;
@@ -98,7 +96,7 @@ Status setOption(OptionSpec& option, std::string_view text) {
 }
 
 // Applies the long option args[at]; may take the next argument as its value.
-Status parseLongOption(const WordReading& word, Args args, std::size_t& at) {
+Status parseLongOption(const WordReading& word, Arguments args, std::size_t& at) {
   const std::string_view arg = args[at];
   if (word.name.empty() || word.name[0] == '-') {
     return Error("bad flag syntax: " + std::string(arg));
@@ -113,7 +111,7 @@ Status parseLongOption(const WordReading& word, Args args, std::size_t& at) {
 
 // Applies the group of shorthands args[at]; may take the next argument as
 // the value of its last shorthand.
-Status parseShorthands(const OptionSet& options, const WordReading& word, Args args,
+Status parseShorthands(const OptionSet& options, const WordReading& word, Arguments args,
                        std::size_t& at) {
   for (const char shorthand : word.name) {
     OptionSpec& option = *options.findShorthand(shorthand);
@@ -134,7 +132,7 @@ WordReading readWord(std::string_view word, const OptionSet& options) {
   return word[1] == '-' ? readLongOption(word, options) : readShorthands(word, options);
 }
 
-Status parseOptions(OptionSet& options, Args args) {
+Status parseOptions(OptionSet& options, Arguments args) {
   options.positionals.clear();
   options.terminated = false;
   for (std::size_t at = 0; at < args.size(); ++at) {
@@ -146,7 +144,7 @@ Status parseOptions(OptionSet& options, Args args) {
         break;
       case WordKind::kTerminator: {
         options.terminated = true;
-        const Args rest = args.subspan(at + 1);
+        const Arguments rest = args.subspan(at + 1);
         options.positionals.insert(options.positionals.end(), rest.begin(), rest.end());
         return {};
       }
@@ -162,7 +160,7 @@ Status parseOptions(OptionSet& options, Args args) {
   return {};
 }
 
-std::size_t nextCommandWord(Args args, const OptionSet& options, std::size_t from) {
+std::size_t nextCommandWord(Arguments args, const OptionSet& options, std::size_t from) {
   for (std::size_t at = from; at < args.size(); ++at) {
     const std::string_view arg = args[at];
     const WordReading word = readWord(arg, options);

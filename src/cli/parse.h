@@ -53,14 +53,13 @@ WordReading readWord(std::string_view word, const OptionSet& options);
 // of shorthands (-abc, -xvalue, -x=value), the terminator "--", and
 // positional words. Stops at the first bad argument with its error. The
 // positionals view the argument texts, which must outlive the set's use.
-Status parseOptions(OptionSet& options, std::span<const std::string_view> args);
+Status parseOptions(OptionSet& options, Arguments args);
 
 // The position of the first word at or after `from` that can name a
 // command, or `args.size()` when there is none: a word that is neither an
 // option nor the value of one by `readWord` (an unknown option is assumed
 // to take a value), up to a terminator. `from` must not be an option's
 // value.
-std::size_t nextCommandWord(std::span<const std::string_view> args, const OptionSet& options,
-                            std::size_t from);
+std::size_t nextCommandWord(Arguments args, const OptionSet& options, std::size_t from);
 
 }  // namespace mnem::cli

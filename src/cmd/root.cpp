@@ -58,7 +58,7 @@ void init() {
   setUpRoot(rootCmd, globalOptions, [](const char* name) { return std::getenv(name); });
 }
 
-int answer(cli::CommandNode& root, std::span<const std::string_view> args, cli::Io& io) {
+int answer(cli::CommandNode& root, cli::Arguments args, cli::Io& io) {
   cli::Status error = cli::answerCommandLine(root, args, io);
   if (!error) return 0;
   if (error->kind() == cli::Error::Kind::kMessage) {
@@ -69,7 +69,7 @@ int answer(cli::CommandNode& root, std::span<const std::string_view> args, cli::
   return 1;
 }
 
-int Execute(std::span<const std::string_view> args) {
+int Execute(cli::Arguments args) {
   cli::FdSink out(STDOUT_FILENO, "/dev/stdout");
   cli::FdSink err(STDERR_FILENO, "/dev/stderr");
   cli::Io io{out, err, [](const char* name) { return std::getenv(name); }};

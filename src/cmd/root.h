@@ -33,10 +33,10 @@ void init();
 
 // Answers one command line on `root` and returns the exit status: after an
 // error report the message is repeated alone on the last line, status 1.
-int answer(cli::CommandNode& root, std::span<const std::string_view> args, cli::Io& io);
+int answer(cli::CommandNode& root, cli::Arguments args, cli::Io& io);
 
 // Answers the command line `args` (the process arguments less the program
 // name) on `rootCmd` with the process's streams; returns the exit status.
-int Execute(std::span<const std::string_view> args);
+int Execute(cli::Arguments args);
 
 }  // namespace mnem::cmd
