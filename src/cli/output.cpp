@@ -2,11 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/select.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace mnem::cli {
@@ -25,6 +25,20 @@ bool waitUntilWritable(int fd) {
   return ::select(fd + 1, nullptr, &writable, nullptr, nullptr) >= 0 || errno == EINTR;
 }
 
+// Opens `path` for AppendFile, or returns -1.
+int openForAppend(const char* path) {
+  // Without O_NONBLOCK, opening a FIFO waits for a reader: the run would
+  // hang. With it, a FIFO without a reader fails at once (ENXIO).
+  const int fd =
+      ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  // A standard stream is closed and could not be opened on /dev/null: the
+  // file must not receive what is meant for that stream.
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  ::close(fd);
+  return moved;
+}
+
 }  // namespace
 
 std::string describeErrno(int error) {
@@ -36,18 +50,18 @@ std::string describeErrno(int error) {
   return description;
 }
 
-Status writeAll(int fd, std::string_view bytes, std::string_view path) {
+Status FdSink::write(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
       continue;
     }
     const int error = written == 0 ? EIO : errno;
     if (error == EINTR) continue;
-    if ((error == EAGAIN || error == EWOULDBLOCK) && waitUntilWritable(fd)) continue;
+    if ((error == EAGAIN || error == EWOULDBLOCK) && waitUntilWritable(fd_)) continue;
     std::string message = "write ";
-    message += path;
+    message += path_;
     message += ": ";
     message += describeErrno(error);
     return Error(std::move(message));
@@ -55,24 +69,10 @@ Status writeAll(int fd, std::string_view bytes, std::string_view path) {
   return {};
 }
 
-Status FdSink::write(std::string_view bytes) {
-  return writeAll(fd_, bytes, path_);
-}
-
-AppendFile::AppendFile(const char* path) : path_(path) {
-  // Without O_NONBLOCK, opening a FIFO waits for a reader: the run would
-  // hang. With it, a FIFO without a reader fails at once (ENXIO).
-  fd_ = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
-  if (fd_ < 0 || fd_ > STDERR_FILENO) return;
-  // A standard stream is closed and could not be opened on /dev/null: the
-  // file must not receive what is meant for that stream.
-  const int moved = ::fcntl(fd_, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  ::close(fd_);
-  fd_ = moved;
-}
+AppendFile::AppendFile(const char* path) : file_(openForAppend(path), path) {}
 
 AppendFile::~AppendFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (isOpen()) ::close(file_.fd());
 }
 
 Status AppendFile::write(std::string_view bytes) {
@@ -87,7 +87,7 @@ Status AppendFile::write(std::string_view bytes) {
   sigset_t pending;
   ::sigpending(&pending);
   const bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
-  Status failed = writeAll(fd_, bytes, path_);
+  Status failed = file_.write(bytes);
   if (failed && !pendingBefore) {
     const timespec now{};
     while (::sigtimedwait(&brokenPipe, nullptr, &now) < 0 && errno == EINTR) {
@@ -108,7 +108,7 @@ void prepareStandardStreams() {
       ::close(opened);
     }
   }
-  ::signal(SIGXFSZ, SIG_IGN);
+  (void)std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace mnem::cli

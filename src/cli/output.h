@@ -28,7 +28,10 @@ class FdSink final : public Sink {
  public:
   // `path` names the stream in failure messages, e.g. "/dev/stdout".
   FdSink(int fd, std::string_view path) : fd_(fd), path_(path) {}
+  // Writes all of `bytes`, retrying partial and interrupted writes and
+  // waiting while a non-blocking descriptor is full.
   Status write(std::string_view bytes) override;
+  [[nodiscard]] int fd() const { return fd_; }
 
  private:
   int fd_;
@@ -44,10 +47,6 @@ struct Io {
   Sink& err;
   Environment env;
 };
-
-// Writes all of `bytes` to `fd`, retrying partial and interrupted writes and
-// waiting while a non-blocking descriptor is full.
-Status writeAll(int fd, std::string_view bytes, std::string_view path);
 
 // A file that the program opens for appending, such as a debug log: never
 // one of the standard streams, never waited for, and never the end of the
@@ -65,14 +64,13 @@ class AppendFile {
   AppendFile& operator=(AppendFile&&) = delete;
   ~AppendFile();
 
-  [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
-  // Like `writeAll`; a reader that went away is a failed write ("broken
+  [[nodiscard]] bool isOpen() const { return file_.fd() >= 0; }
+  // As a stream's write; a reader that went away is a failed write ("broken
   // pipe"), where the signal's default disposition would end the process.
   Status write(std::string_view bytes);
 
  private:
-  int fd_;
-  std::string_view path_;
+  FdSink file_;
 };
 
 // The system's description of an errno value, beginning in lower case.

@@ -22,7 +22,8 @@ std::string_view lookup(const cli::Environment& env, const char* name) {
 // Called when an allocation fails: the run cannot go on, and says so.
 void reportOutOfMemory() {
   static constexpr std::string_view kMessage = "Error: out of memory\n";
-  (void)cli::writeAll(STDERR_FILENO, kMessage, "/dev/stderr");
+  cli::FdSink err(STDERR_FILENO, "/dev/stderr");
+  (void)err.write(kMessage);
   std::exit(1);
 }
 
