@@ -235,7 +235,7 @@ TEST_F(ResourceLimits, HundredThousandWordsInEightMebibytesOfAddressSpace) {
 TEST_F(ResourceLimits, OutOfMemoryIsReported) {
   if (underWrapperOrSanitizer()) GTEST_SKIP() << kNotAlone;
   // The arguments fit, but their list does not.
-  const Finished f = run({.args = std::vector<std::string>(150'000, "x"),
+  const Finished f = run({.args = std::vector<std::string>(200'000, "x"),
                           .env = {"HOME=/home/u"},
                           .limits = {{RLIMIT_AS, rlim_t{4} << 20}}});
   EXPECT_EQ(f.signal, 0);
