@@ -334,7 +334,7 @@ __mnem_complete_default() {
 }
 
 __mnem_register() {
-    local name spec
+    local name default_rule
     local -a expansion
     complete -o default -F __mnem_complete mnem
     for name in "${!BASH_ALIASES[@]}"; do
@@ -342,12 +342,12 @@ __mnem_register() {
             complete -o default -F __mnem_complete -- "$name"
         fi
     done
-    spec=$(complete -p -D 2>/dev/null)
-    if [[ -z $spec ]]; then
+    default_rule=$(complete -p -D 2>/dev/null)
+    if [[ -z $default_rule ]]; then
         complete -D -o bashdefault -o default -F __mnem_complete_default
-    elif [[ $spec =~ \ -F\ ([^ ]+)\ -D$ && ${BASH_REMATCH[1]} != __mnem_complete_default ]]; then
+    elif [[ $default_rule =~ \ -F\ ([^ ]+)\ -D$ && ${BASH_REMATCH[1]} != __mnem_complete_default ]]; then
         __mnem_next_default=${BASH_REMATCH[1]}
-        eval "${spec% -F * -D} -F __mnem_complete_default -D"
+        eval "${default_rule% -F * -D} -F __mnem_complete_default -D"
     fi
 }
 __mnem_register
