@@ -13,7 +13,7 @@ floor_env=(env -i HOME=/home/u)
 # linking), not a target to tune the code for.
 floor_instruction_budget=150
 
-floor_cflags=(-O2 -fPIE -fstack-protector-strong -fstack-clash-protection -fcf-protection
+floor_cflags=(-fuse-ld=lld -O2 -fPIE -fstack-protector-strong -fstack-clash-protection -fcf-protection
   -D_FORTIFY_SOURCE=2 -ffunction-sections -fdata-sections -static-pie -Wl,-z,relro,-z,now
   -Wl,--gc-sections)
 

@@ -12,7 +12,8 @@
 # the caller) and defines only names that start with mnem_.
 
 # --- Building -----------------------------------------------------------------
-mnem_build_packages=(g++ make cmake libicu-dev)
+# lld links mnem with its hot functions placed together (see CMakeLists.txt).
+mnem_build_packages=(g++ make cmake libicu-dev lld)
 
 # --- Testing ------------------------------------------------------------------
 # The suite (GoogleTest), its clang and sanitizer builds, libFuzzer's runtime,
@@ -25,7 +26,8 @@ mnem_test_packages+=(bash-completion zsh fish elvish tmux)
 mnem_test_packages+=(dpkg-dev file groff-base man-db lintian)
 
 # --- Benchmarks ---------------------------------------------------------------
-mnem_bench_packages=(libbenchmark-dev valgrind time)
+# gdb traces the functions a run executes (bench/function-order.sh).
+mnem_bench_packages=(libbenchmark-dev valgrind time gdb)
 
 # mnem_installed PACKAGE: whether dpkg has PACKAGE installed.
 mnem_installed() {

@@ -55,7 +55,7 @@ run() {
         grep -v -e '^bash: cannot set terminal process group' -e '^bash: no job control in this shell'
 }
 
-build='g++ make cmake libicu-dev'
+build='g++ make cmake libicu-dev lld'
 test_packages='clang libclang-rt-14-dev libgtest-dev valgrind bash-completion zsh fish elvish tmux dpkg-dev file groff-base man-db lintian'
 apt_options='-o DPkg::Lock::Timeout=600'
 
@@ -63,32 +63,32 @@ apt_options='-o DPkg::Lock::Timeout=600'
 cases=(
     "all present|$build||:|build|status 0|"
     "two missing|make libicu-dev||:|build|updating the package lists
-installing: g++ cmake
+installing: g++ cmake lld
 status 0|$apt_options update
-$apt_options install -y --no-install-recommends g++ cmake"
+$apt_options install -y --no-install-recommends g++ cmake lld"
     "a package in two groups is asked for once|$build $test_packages time||:|test bench|updating the package lists
-installing: libbenchmark-dev
+installing: libbenchmark-dev gdb
 status 0|$apt_options update
-$apt_options install -y --no-install-recommends libbenchmark-dev"
+$apt_options install -y --no-install-recommends libbenchmark-dev gdb"
     "install fails: apt's output is shown|g++ make cmake|install|:|build|updating the package lists
-installing: libicu-dev
+installing: libicu-dev lld
 Reading package lists... Done
-E: Unable to locate package libicu-dev
-installing libicu-dev failed (apt's output above)
+E: Unable to locate package lld
+installing libicu-dev lld failed (apt's output above)
 status 1|$apt_options update
-$apt_options install -y --no-install-recommends libicu-dev"
+$apt_options install -y --no-install-recommends libicu-dev lld"
     "update fails||update|:|build|updating the package lists
 Reading package lists... Done
 E: Unable to locate package update
 status 1|$apt_options update"
     "options set by the caller stay set|$build|install|set -euo pipefail; shopt -s nullglob|build|status 0|"
     "and stay set when it fails|g++|install|set -u; set -o noclobber|build|updating the package lists
-installing: make cmake libicu-dev
+installing: make cmake libicu-dev lld
 Reading package lists... Done
-E: Unable to locate package libicu-dev
-installing make cmake libicu-dev failed (apt's output above)
+E: Unable to locate package lld
+installing make cmake libicu-dev lld failed (apt's output above)
 status 1|$apt_options update
-$apt_options install -y --no-install-recommends make cmake libicu-dev"
+$apt_options install -y --no-install-recommends make cmake libicu-dev lld"
     "unknown group|||:|build tset|setup.sh: unknown group 'tset' (build, test, bench)
 status 2|"
 )
