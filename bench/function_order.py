@@ -1,13 +1,13 @@
-# A gdb script that prints the functions a run of a program enters, one name
-# per line, in the order it first enters them. It steps through the whole run
-# one instruction at a time (a run of mnem takes a few seconds so) and names
-# each address from the executable's symbol table.
+# A gdb script that lists the functions a run of a program enters, in the
+# order it first enters them. It steps through the whole run one instruction
+# at a time (a few seconds for a run of mnem) and names each address from the
+# executable's symbol table.
 #
 #   gdb -q -batch -nx -ex 'set $output = "FILE"' -x bench/function_order.py \
 #     --args PROGRAM [ARG...]
 #
-# It writes the names to FILE. The program runs with HOME=/home/u as its whole environment and its
-# standard streams on /dev/null.
+# It writes one name a line to FILE. The program runs with HOME=/home/u as its
+# whole environment and its standard streams on /dev/null.
 import bisect
 import subprocess
 
@@ -66,7 +66,7 @@ for start, name in sizeless:
 functions = sorted(sized)
 starts = [start for start, _, _ in functions]
 
-names = []
+names = {}  # ordered, as a set
 for offset in offsets:
     # The nearest start at or below the offset; aliases share it, and any of
     # them that spans the offset names the function.
@@ -74,8 +74,7 @@ for offset in offsets:
     first = bisect.bisect_left(starts, starts[last]) if last >= 0 else 0
     for start, size, name in functions[first:last + 1]:
         if offset < start + size:
-            if name not in names:
-                names.append(name)
+            names.setdefault(name)
             break
 
 with open(gdb.convenience_variable("output").string(), "w", encoding="utf-8") as output:
