@@ -45,13 +45,14 @@ check 'sections .comment and .note stripped' \
 
 # lintian reports nothing, with the override (which must be used), but for
 # one info tag that takes an 8-byte immediate in the machine code,
-# " (defaul", for a misspelling.
+# " (defaul", and the byte after it (a space for g++, an instruction byte for
+# clang) for a misspelling.
 clean_env=(env -i PATH="$system_path" HOME="$tmp/home")
 "${clean_env[@]}" lintian --no-cfg "${lintian_levels[@]}" "${debs[0]}" >"$tmp/lintian.out" 2>"$tmp/lintian.err"
 status=$?
 check 'lintian status' "$status" 0
 ((status == 0)) || cat "$tmp/lintian.err"
-check 'lintian' "$(grep -v 'spelling-error-in-binary defaul default' "$tmp/lintian.out")" ''
+check 'lintian' "$(grep -Ev 'spelling-error-in-binary defaul[^ ]? default ' "$tmp/lintian.out")" ''
 
 # The man page: no warning on any output device (those without Chinese
 # characters show their code points), the version in the footer, the value
