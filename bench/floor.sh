@@ -14,8 +14,8 @@ floor_env=(env -i HOME=/home/u)
 floor_instruction_budget=150
 
 floor_cflags=(-fuse-ld=lld -O2 -fPIE -fstack-protector-strong -fstack-clash-protection -fcf-protection
-  -D_FORTIFY_SOURCE=2 -ffunction-sections -fdata-sections -static-pie -Wl,-z,relro,-z,now
-  -Wl,--gc-sections)
+  -D_FORTIFY_SOURCE=2 -ffunction-sections -fdata-sections -static-pie
+  -Wl,-z,relro,-z,now,-z,separate-code -Wl,--gc-sections)
 
 # The comma-separated byte values of a file, for a C array initialiser.
 floor_c_bytes() {

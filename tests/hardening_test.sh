@@ -16,6 +16,19 @@ headers=$(readelf -h -l -d -W "$mnem") || exit 1
 grep -q 'Type:[[:space:]]*DYN' <<<"$headers" || fail "not position independent (ELF type is not DYN)"
 grep -q 'GNU_RELRO' <<<"$headers" || fail "no GNU_RELRO segment"
 grep -Eq 'BIND_NOW|FLAGS_1.*NOW' <<<"$headers" || fail "no immediate binding (BIND_NOW)"
+# The file's pages that hold the code hold nothing else (separate code): no
+# other segment is mapped from them.
+segments=$(awk '$1 == "LOAD" { print $2, $5, ($0 ~ / R E / ? "code" : "data") }' <<<"$headers")
+while read -r offset size kind; do
+    [ "$kind" = code ] || continue
+    code_first=$((offset / 4096)) code_last=$(((offset + size - 1) / 4096))
+    while read -r other_offset other_size other_kind; do
+        [ "$other_kind" = data ] || continue
+        first=$((other_offset / 4096)) last=$(((other_offset + other_size - 1) / 4096))
+        ((last < code_first || first > code_last)) ||
+            fail "the code segment shares a page with a data segment (no -z separate-code)"
+    done <<<"$segments"
+done <<<"$segments"
 if [ "$linkage" = static ]; then
     # A static PIE: position independent, without a dynamic loader.
     grep -q 'INTERP' <<<"$headers" && fail "a static PIE has no interpreter"
