@@ -1,6 +1,12 @@
 # What is installed beside the binary (completion scripts, man page), and the
 # Debian package made of it all with `cpack -G DEB`.
 
+# Folders created by the installation are 0755 whatever the umask of whoever
+# installs or packages: one that others may write into would let them add,
+# say, a script that nushell runs at every start-up.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 # Where each shell finds them without configuration. bash-completion looks
 # in every folder of XDG_DATA_DIRS (by default /usr/local/share and
 # /usr/share); fish too, but only in /usr/share when XDG_DATA_DIRS is unset.
@@ -102,6 +108,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS bash-completion)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The .deb's own members take their modes from the umask, unless set
+# (cmake/deb-members.cmake).
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb-members.cmake)
 # A static binary depends on nothing; a dynamic one on what it links.
 if(NOT MNEM_STATIC)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

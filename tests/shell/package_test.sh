@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # The Debian package: `cpack -G DEB` makes a .deb whose files sit where
 # Debian's shells and man read them, and the shells do find them there;
-# lintian finds nothing to report, and the man page renders without warnings
-# or stretched lines. A plain `cmake --install` under another prefix puts
-# zsh's file in site-functions instead, and no lintian override.
+# whatever the builder's umask, its modes are Debian's and lintian finds
+# nothing to report; the man page renders without warnings or stretched
+# lines. A plain `cmake --install` under another prefix puts zsh's file in
+# site-functions instead, and no lintian override.
 # Usage: package_test.sh BUILD_DIR MNEM
 set -u
 source "$(dirname "$0")/lib.sh" "$2"
 build=$1
 
-if ! cpack -G DEB -B "$tmp/package" --config "$build/CPackConfig.cmake" >"$tmp/cpack.log" 2>&1; then
-    cat "$tmp/cpack.log"
-    exit 1
-fi
-debs=("$tmp"/package/*.deb)
+# make_package UMASK: the package cpack makes under UMASK, as debs.
+make_package() {
+    if ! (umask "$1" && cpack -G DEB -B "$tmp/package-$1" --config "$build/CPackConfig.cmake") \
+        >"$tmp/cpack.log" 2>&1; then
+        cat "$tmp/cpack.log"
+        exit 1
+    fi
+    debs=("$tmp/package-$1"/*.deb)
+}
+make_package 022
 check 'packages made' "${#debs[@]}" 1
 check 'control fields' "$(dpkg-deb -f "${debs[0]}" Package Section Suggests)" \
     $'Package: mnem\nSection: utils\nSuggests: bash-completion'
@@ -43,16 +49,26 @@ check 'changelog names the version' \
 check 'sections .comment and .note stripped' \
     "$(readelf -SW "$root/usr/bin/mnem" | grep -oE ' \.(comment|note) ')" ''
 
-# lintian reports nothing, with the override (which must be used), but for
-# one info tag that takes an 8-byte immediate in the machine code,
-# " (defaul", and the byte after it (a space for g++, an instruction byte for
-# clang) for a misspelling.
+# Under the usual umask (022), a group's (002) and none (000), every folder
+# in the package is 0755 and every file 0644 but the executable (0755), as
+# are the .deb's own members, all root's; and lintian reports nothing, with
+# the override (which must be used), but for one info tag that takes an
+# 8-byte immediate in the machine code, " (defaul", and the byte after it (a
+# space for g++, an instruction byte for clang) for a misspelling.
 clean_env=(env -i PATH="$system_path" HOME="$tmp/home")
-"${clean_env[@]}" lintian --no-cfg "${lintian_levels[@]}" "${debs[0]}" >"$tmp/lintian.out" 2>"$tmp/lintian.err"
-status=$?
-check 'lintian status' "$status" 0
-((status == 0)) || cat "$tmp/lintian.err"
-check 'lintian' "$(grep -Ev 'spelling-error-in-binary defaul[^ ]? default ' "$tmp/lintian.out")" ''
+for mask in 022 002 000; do
+    [[ $mask == 022 ]] || make_package "$mask"
+    check "modes, umask $mask" "$(dpkg-deb -c "${debs[0]}" | awk '{
+            want = $6 ~ /\/$/ ? "drwxr-xr-x" : $6 == "./usr/bin/mnem" ? "-rwxr-xr-x" : "-rw-r--r--"
+            if ($1 != want || $2 != "root/root") print $1, $2, $6
+        }'
+        ar tv "${debs[0]}" | awk '$1 != "rw-r--r--" || $2 != "0/0"')" ''
+    "${clean_env[@]}" lintian --no-cfg "${lintian_levels[@]}" "${debs[0]}" >"$tmp/lintian.out" 2>"$tmp/lintian.err"
+    status=$?
+    check "lintian status, umask $mask" "$status" 0
+    ((status == 0)) || cat "$tmp/lintian.err"
+    check "lintian, umask $mask" "$(grep -Ev 'spelling-error-in-binary defaul[^ ]? default ' "$tmp/lintian.out")" ''
+done
 
 # The man page: no warning on any output device (those without Chinese
 # characters show their code points), the version in the footer, the value
