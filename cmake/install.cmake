@@ -7,6 +7,29 @@
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# The release's time, which gives the man page its date and the package all
+# its times, so that the same source makes the same package whenever it is
+# built: SOURCE_DATE_EPOCH if the caller sets it, else the time of the
+# changelog's latest entry (as Debian's package builds take it).
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/changelog)
+if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]*$")
+  message(FATAL_ERROR "SOURCE_DATE_EPOCH is '$ENV{SOURCE_DATE_EPOCH}', not a number of seconds")
+elseif("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+  # The trailer line: " -- name <address>  date".
+  file(STRINGS packaging/changelog mnem_release_given REGEX "^ -- .*>  ." LIMIT_COUNT 1)
+  string(REGEX REPLACE "^ -- .*>  " "" mnem_release_given "${mnem_release_given}")
+else()
+  set(mnem_release_given "@$ENV{SOURCE_DATE_EPOCH}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C date -u -d "${mnem_release_given}" "+%s %F"
+  OUTPUT_VARIABLE mnem_release OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+if(mnem_release_given STREQUAL "" OR NOT mnem_release MATCHES "^([0-9]+) ([0-9]+-[0-9]+-[0-9]+)$")
+  message(FATAL_ERROR "No release time in '${mnem_release_given}' (the date of the latest entry "
+    "of packaging/changelog, or @SOURCE_DATE_EPOCH)")
+endif()
+set(MNEM_SOURCE_DATE_EPOCH ${CMAKE_MATCH_1})
+set(MNEM_RELEASE_DATE ${CMAKE_MATCH_2})
+
 # Where each shell finds them without configuration. bash-completion looks
 # in every folder of XDG_DATA_DIRS (by default /usr/local/share and
 # /usr/share); fish too, but only in /usr/share when XDG_DATA_DIRS is unset.
@@ -54,7 +77,8 @@ function(mnem_gzip target source)
   set(${target}_file ${copy}.gz PARENT_SCOPE)
 endfunction()
 
-# The page's footer names the version of the project.
+# The page's header has the date of the release; its footer names the
+# version of the project.
 configure_file(man/mnem.1.in ${PROJECT_BINARY_DIR}/man/mnem.1 @ONLY)
 mnem_gzip(mnem_man_page ${PROJECT_BINARY_DIR}/man/mnem.1)
 install(FILES ${mnem_man_page_file} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -108,8 +132,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS bash-completion)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The .deb's own members take their modes from the umask, unless set
-# (cmake/deb-members.cmake).
+# The same source makes the same package, whoever builds it, wherever and
+# whenever: cpack names root as the owner, adds files and folders in the
+# order of their names and takes every time from SOURCE_DATE_EPOCH, which
+# cmake/cpack-project.cmake sets to the release's time when the caller does
+# not; cmake/deb-members.cmake sets the modes of the .deb's own members.
+set(CPACK_MNEM_SOURCE_DATE_EPOCH ${MNEM_SOURCE_DATE_EPOCH})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack-project.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb-members.cmake)
 # A static binary depends on nothing; a dynamic one on what it links.
 if(NOT MNEM_STATIC)

@@ -24,6 +24,8 @@ mnem_test_packages+=(bash-completion zsh fish elvish tmux)
 # The Debian package and its checks: cpack's DEB generator, the man page
 # rendered and checked, lintian.
 mnem_test_packages+=(dpkg-dev file groff-base man-db lintian)
+# Two builds of the package compared: diffoscope tells what differs.
+mnem_test_packages+=(diffoscope)
 
 # --- Benchmarks ---------------------------------------------------------------
 # gdb traces the functions a run executes (bench/function-order.sh).

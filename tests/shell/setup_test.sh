@@ -56,7 +56,7 @@ run() {
 }
 
 build='g++ make cmake libicu-dev lld'
-test_packages='clang libclang-rt-14-dev libgtest-dev valgrind bash-completion zsh fish elvish tmux dpkg-dev file groff-base man-db lintian'
+test_packages='clang libclang-rt-14-dev libgtest-dev valgrind bash-completion zsh fish elvish tmux dpkg-dev file groff-base man-db lintian diffoscope'
 apt_options='-o DPkg::Lock::Timeout=600'
 
 # name | installed | apt fails at | shell set-up | groups | output | apt calls
