@@ -1,157 +1,274 @@
 #include "cli/command.h"
 
 #include <algorithm>
-#include <cstddef>
-#include <string>
+#include <array>
 #include <utility>
 
 #include "cli/parse.h"
+#include "cli/text.h"
 
 namespace mnem::cli {
+
 namespace {
 
-// Whether `list` holds the option or another of its long name.
-bool holdsName(std::span<OptionSpec* const> list, const OptionSpec* option) {
-  for (const OptionSpec* listed : list) {
-    if (listed == option || listed->longName == option->longName) return true;
+bool listed(const OptionSet& set, std::string_view longName) {
+  return set.find(longName) != nullptr;
+}
+
+// The hooks of one command: its action and the pointers of its options.
+struct HookSet {
+  std::vector<OptionHooks> options;
+  std::vector<OptionHooks> persistent;
+  CommandHooks hooks;
+
+  explicit HookSet(const CommandRef& command)
+      : options(command.record().optionCount), persistent(command.record().persistentCount) {
+    hooks.options = options;
+    hooks.persistent = persistent;
+    command.tree().hooks(command.index(), hooks);
   }
-  return false;
-}
+};
 
-void appendUnique(std::vector<OptionSpec*>& list, OptionSpec* option) {
-  if (!holdsName(list, option)) list.push_back(option);
-}
-
-// The persistent options of the ancestors, nearest declaration first.
-std::vector<OptionSpec*> ancestorOptions(const CommandNode& command) {
-  std::vector<OptionSpec*> options;
-  for (const CommandNode* up = command.parent; up != nullptr; up = up->parent) {
-    for (OptionSpec* option : up->persistentOptions.options()) appendUnique(options, option);
-  }
-  return options;
-}
-
-bool contains(const std::vector<OptionSpec*>& list, std::string_view longName) {
-  return std::any_of(list.begin(), list.end(),
-                     [&](const OptionSpec* option) { return option->longName == longName; });
-}
-
-// Lists the persistent options of the command and its ancestors in its own
-// options, nearest first; an option whose long name is already there stays.
-void mergePersistentOptions(CommandNode& command) {
-  for (CommandNode* from = &command; from != nullptr; from = from->parent) {
-    for (OptionSpec* option : from->persistentOptions.options()) {
-      if (!holdsName(command.ownOptions.options(), option)) command.ownOptions.addShared(*option);
+// Adds the options of `records` to `out` unless one of their long name is
+// listed; with `hooks`, resolves them for the run.
+void addOptions(const Tree& tree, std::uint32_t first, std::uint32_t count, bool inherited,
+                const std::vector<OptionHooks>* hooks, const Environment* env, OptionSet& out) {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const OptionRecord& record = tree.options[first + i];
+    const std::string_view longName = tree.textOf(record.longName);
+    if (listed(out, longName)) continue;
+    OptionSpec& option = out.options.emplace_back();
+    option.longName = longName;
+    option.shorthand = tree.textOf(record.shorthand);
+    option.usageText = tree.textOf(record.usage);
+    option.kind = tree.kind(record.kind);
+    option.hidden = record.hidden;
+    option.inherited = inherited;
+    if (hooks == nullptr) continue;
+    const OptionHooks& hook = (*hooks)[i];
+    option.target = hook.target;
+    option.validate = hook.validate;
+    option.complete = hook.complete;
+    option.min = record.min;
+    option.max = record.max;
+    for (std::uint32_t c = 0; c < record.choiceCount; ++c) {
+      option.choices.push_back(tree.textOf(tree.refs[record.choices + c]));
     }
+    option.defaultText = hook.defaultFrom != nullptr && env != nullptr
+                             ? hook.defaultFrom(*env)
+                             : std::string(tree.textOf(record.defaultText));
   }
-}
-
-// The child called `word`, by its name or one of its aliases.
-CommandNode* findChild(const CommandNode& command, std::string_view word) {
-  for (CommandNode* child : command.children) {
-    if (word == child->name() ||
-        std::find(child->aliases.begin(), child->aliases.end(), word) != child->aliases.end()) {
-      return child;
-    }
-  }
-  return nullptr;
 }
 
 }  // namespace
 
-ArgumentCheck minimumArgs(int count) {
-  return [count](Arguments args) -> Status {
-    if (args.size() >= static_cast<std::size_t>(count)) return {};
-    return Error("requires at least " + std::to_string(count) + " arg(s), only received " +
-                 std::to_string(args.size()));
-  };
+std::optional<CommandRef> CommandRef::findChild(std::string_view word) const {
+  const std::span<const LookupEntry> entries =
+      tree_->lookups.subspan(record().lookup, record().lookupCount);
+  const auto found = std::lower_bound(
+      entries.begin(), entries.end(), word,
+      [this](const LookupEntry& entry, std::string_view w) { return text(entry.word) < w; });
+  if (found == entries.end() || text(found->word) != word) return {};
+  return CommandRef(*tree_, found->command);
 }
 
-std::string_view CommandNode::name() const {
-  const std::string_view use = useString;
-  return use.substr(0, use.find(' '));
-}
-
-void CommandNode::addChild(CommandNode& child) {
-  child.parent = this;
-  children.push_back(&child);
-}
-
-void CommandNode::removeChild(CommandNode& child) {
-  std::erase(children, &child);
-  if (child.parent == this) child.parent = nullptr;
-}
-
-OptionSpec& addHelpOption(CommandNode& command) {
-  mergePersistentOptions(command);
-  if (OptionSpec* help = command.ownOptions.find("help")) return *help;
-  const std::string_view name = command.name();
-  command.helpUsage = "help for ";
-  command.helpUsage += name.empty() ? "this command" : name;
-  OptionSpec& help = command.ownOptions.addBool(
-      {.longName = "help", .shorthand = "h", .usage = command.helpUsage});
-  help.setByFrontEnd = true;
-  return help;
-}
-
-std::vector<OptionSpec*> localOptions(const CommandNode& command) {
-  // Whether the option is the very record of an ancestor's persistent one.
-  const auto fromAncestor = [&](const OptionSpec* option) {
-    for (const CommandNode* up = command.parent; up != nullptr; up = up->parent) {
-      if (up->persistentOptions.lists(*option)) return true;
+void collectOptions(std::span<const CommandRef> path, Run& out, const Environment* env) {
+  OptionSet& set = out.options;
+  set.options.clear();
+  set.options.reserve(8);
+  for (std::size_t level = path.size(); level-- > 0;) {
+    const CommandRef& command = path[level];
+    const CommandRecord& record = command.record();
+    const bool self = level + 1 == path.size();
+    std::optional<HookSet> hooks;
+    if (env != nullptr) hooks.emplace(command);
+    if (self) {
+      addOptions(command.tree(), record.options, record.optionCount, false,
+                 hooks ? &hooks->options : nullptr, env, set);
+      if (hooks) {
+        out.action = hooks->hooks.action;
+        out.completeArgs = hooks->hooks.completeArgs;
+      }
     }
-    return false;
-  };
-  std::vector<OptionSpec*> local;
-  for (const OptionSet* set : {&command.ownOptions, &command.persistentOptions}) {
-    for (OptionSpec* option : set->options()) {
-      if (!fromAncestor(option)) appendUnique(local, option);
-    }
+    addOptions(command.tree(), record.persistent, record.persistentCount, !self,
+               hooks ? &hooks->persistent : nullptr, env, set);
   }
-  return local;
+  if (env == nullptr) return;
+  if (!listed(set, "help")) {
+    const std::string_view name = path.back().name();
+    out.helpUsage = concat({"help for ", name.empty() ? "this command" : name});
+    OptionSpec& help = set.options.emplace_back();
+    help.longName = "help";
+    help.shorthand = "h";
+    help.usageText = out.helpUsage;
+    help.kind = &kBoolKind;
+    help.defaultText = "false";
+  }
+  for (OptionSpec& option : set.options) assignDefault(option);
 }
 
-std::vector<OptionSpec*> inheritedOptions(const CommandNode& command) {
-  if (command.parent == nullptr) return {};
-  const std::vector<OptionSpec*> local = localOptions(command);
-  std::vector<OptionSpec*> inherited;
-  for (OptionSpec* option : ancestorOptions(command)) {
-    if (!contains(local, option->longName)) inherited.push_back(option);
-  }
-  return inherited;
-}
-
-std::optional<std::size_t> firstCommandWord(Arguments args, CommandNode& command) {
-  mergePersistentOptions(command);
-  const std::size_t at = nextCommandWord(args, command.ownOptions, 0);
+std::optional<std::size_t> firstCommandWord(Arguments args, std::span<const CommandRef> path) {
+  Run scan;
+  collectOptions(path, scan, nullptr);
+  const std::size_t at = nextCommandWord(args, scan.options, 0);
   if (at == args.size()) return {};
   return at;
 }
 
-void selectCommand(FoundCommand& found, CommandNode& command, Arguments args, std::size_t at) {
-  found.command = &command;
-  found.calledAs = args[at];
+void selectCommand(Run& run, CommandRef command, Arguments args, std::size_t at) {
+  run.path.push_back(command);
+  run.calledAs = args[at];
   // A view of the arguments when the word is the first, as it usually is;
   // else a copy without it.
   if (at == 0) {
-    found.args = args.subspan(1);
+    run.args = args.subspan(1);
     return;
   }
   std::vector<const char*> rest(args.begin(), args.end());
   rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(at));
-  found.storage = std::move(rest);
-  found.args = found.storage;
+  run.argsStorage = std::move(rest);
+  run.args = run.argsStorage;
 }
 
-FoundCommand findCommand(CommandNode& root, Arguments args) {
-  FoundCommand found{&root, root.name(), args, {}};
-  while (!found.command->children.empty()) {
-    const std::optional<std::size_t> at = firstCommandWord(found.args, *found.command);
-    CommandNode* child = at ? findChild(*found.command, found.args[*at]) : nullptr;
-    if (child == nullptr) break;
-    selectCommand(found, *child, found.args, *at);
+void findCommand(const Tree& tree, Arguments args, Run& run) {
+  run.path.assign(1, CommandRef(tree, 0));
+  run.calledAs = run.path[0].name();
+  run.args = args;
+  while (run.command().childCount() > 0) {
+    const std::optional<std::size_t> at = firstCommandWord(run.args, run.path);
+    if (!at) break;
+    const std::optional<CommandRef> child = run.command().findChild(run.args[*at]);
+    if (!child) break;
+    selectCommand(run, *child, run.args, *at);
   }
-  return found;
+}
+
+namespace {
+
+std::string qualifiedName(const Run& run) {
+  std::string name;
+  for (const CommandRef& command : run.path) {
+    if (!name.empty()) name += ' ';
+    name += command.name();
+  }
+  return name;
+}
+
+}  // namespace
+
+Status checkArgs(const Run& run, Arguments positionals) {
+  const ArgCount count = run.command().record().args;
+  const auto received = static_cast<long long>(positionals.size());
+  const auto number = [](long long n) { return std::string(NumberText(n).view()); };
+  switch (count.rule) {
+    case ArgCount::Rule::kAny:
+      return {};
+    case ArgCount::Rule::kMinimum:
+      if (received >= count.min) return {};
+      return Error("requires at least " + number(count.min) + " arg(s), only received " +
+                   number(received));
+    case ArgCount::Rule::kExact:
+      if (received == count.min) return {};
+      return Error("accepts " + number(count.min) + " arg(s), received " + number(received));
+    case ArgCount::Rule::kRange:
+      if (received >= count.min && received <= count.max) return {};
+      return Error("accepts between " + number(count.min) + " and " + number(count.max) +
+                   " arg(s), received " + number(received));
+    case ArgCount::Rule::kNone:
+      if (received == 0) return {};
+      return Error("unknown command " + quoteText(positionals[0]) + " for " +
+                   quoteText(qualifiedName(run)));
+  }
+  return {};
+}
+
+namespace {
+
+struct DefinitionChecker {
+  const Tree& tree;
+  std::vector<std::string> faults;
+
+  void fault(std::string_view where, std::string_view what) {
+    faults.push_back(concat({where, ": ", what}));
+  }
+
+  // Checks the options of `command` with those it inherits (`inherited`:
+  // long names and shorthands of its ancestors' persistent options).
+  void checkOptions(const std::string& where, std::span<const OptionRecord> options,
+                    std::vector<std::pair<std::string_view, std::string_view>>& seen) {
+    for (const OptionRecord& record : options) {
+      const std::string_view longName = tree.textOf(record.longName);
+      const std::string_view shorthand = tree.textOf(record.shorthand);
+      const std::string name = concat({where, " --", longName});
+      if (longName.empty()) fault(where, "an option without a long name");
+      if (shorthand.size() > 1) fault(name, "a shorthand of more than one byte");
+      if (tree.textOf(record.usage).empty()) fault(name, "no usage text");
+      for (const auto& [otherLong, otherShort] : seen) {
+        if (otherLong == longName) fault(name, "long name declared twice");
+        if (!shorthand.empty() && otherShort == shorthand) {
+          fault(name, concat({"shorthand -", shorthand, " also names --", otherLong}));
+        }
+      }
+      seen.emplace_back(longName, shorthand);
+      checkDefault(name, record);
+    }
+  }
+
+  void checkDefault(const std::string& name, const OptionRecord& record) {
+    if (record.defaultFromEnvironment) return;
+    OptionSpec option;
+    option.kind = tree.kind(record.kind);
+    option.min = record.min;
+    option.max = record.max;
+    for (std::uint32_t i = 0; i < record.choiceCount; ++i) {
+      option.choices.push_back(tree.textOf(tree.refs[record.choices + i]));
+    }
+    if (record.min > record.max) fault(name, "a range whose least value exceeds its greatest");
+    if (option.choices.empty() && option.kind == &kChoiceKind) {
+      fault(name, "a choice without values");
+    }
+    const std::string_view text = tree.textOf(record.defaultText);
+    if (text.empty()) return;  // no default: the variable starts empty
+    if (auto error = option.kind->convert(option, text, nullptr, Assignment::kDefault)) {
+      fault(name, concat({"default ", quoteText(text), ": ", error->message()}));
+    }
+  }
+
+  void check(const CommandRef& command, const std::string& parentName,
+             std::vector<std::pair<std::string_view, std::string_view>> inherited) {
+    const CommandRecord& record = command.record();
+    const std::string where = parentName.empty() ? std::string(command.name())
+                                                 : concat({parentName, " ", command.name()});
+    if (command.name().empty()) fault(where, "a command without a name");
+    if (command.shortDescription().empty() && command.longDescription().empty()) {
+      fault(where, "no description");
+    }
+    // The options a command parses with: its own, its persistent ones and
+    // those it inherits; its persistent ones are inherited below it.
+    std::vector<std::pair<std::string_view, std::string_view>> own = inherited;
+    checkOptions(where, tree.options.subspan(record.persistent, record.persistentCount), own);
+    std::vector<std::pair<std::string_view, std::string_view>> below = own;
+    checkOptions(where, tree.options.subspan(record.options, record.optionCount), own);
+    std::vector<std::string_view> words;
+    for (std::size_t i = 0; i < command.childCount(); ++i) {
+      const CommandRef child = command.child(i);
+      words.push_back(child.name());
+      for (std::size_t a = 0; a < child.aliasCount(); ++a) words.push_back(child.alias(a));
+      check(child, where, below);
+    }
+    std::sort(words.begin(), words.end());
+    for (std::size_t i = 1; i < words.size(); ++i) {
+      if (words[i] == words[i - 1]) fault(where, concat({"two subcommands called ", words[i]}));
+    }
+  }
+};
+
+}  // namespace
+
+std::vector<std::string> checkDefinitions(const Tree& tree) {
+  DefinitionChecker checker{tree, {}};
+  checker.check(CommandRef(tree, 0), "", {});
+  return std::move(checker.faults);
 }
 
 }  // namespace mnem::cli

@@ -1,10 +1,10 @@
-// The command record and the relations of a command tree: names, the
-// options a command inherits from its ancestors, its help option, and the
-// command that a command line selects.
+// Commands: their declarations (constant data, one tree a program), the
+// compiled form a run reads, and the run itself: the commands a command line
+// walks and what its parse found. A run never writes into the tree.
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,83 +17,210 @@
 
 namespace mnem::cli {
 
-struct CommandNode;
+struct Run;
 
-using Action = std::function<Status(CommandNode& command, Arguments args, Io& io)>;
-using ArgumentCheck = std::function<Status(Arguments args)>;
+// What a command does, given the run (its options' values are also in the
+// variables they are bound to) and its positional words.
+using Action = Status (*)(const Run& run, Arguments args, Io& io);
 
-// An argument check that asks for at least `count` positional arguments.
-ArgumentCheck minimumArgs(int count);
+// How many positional words a command accepts.
+struct ArgCount {
+  enum class Rule : std::uint8_t { kAny, kMinimum, kExact, kRange, kNone };
+  Rule rule = Rule::kAny;
+  int min = 0;
+  int max = 0;
+};
+constexpr ArgCount anyArgs() {
+  return {};
+}
+constexpr ArgCount minimumArgs(int count) {
+  return {ArgCount::Rule::kMinimum, count, 0};
+}
+constexpr ArgCount exactArgs(int count) {
+  return {ArgCount::Rule::kExact, count, count};
+}
+constexpr ArgCount rangeArgs(int min, int max) {
+  return {ArgCount::Rule::kRange, min, max};
+}
+constexpr ArgCount noArgs() {
+  return {ArgCount::Rule::kNone, 0, 0};
+}
 
-struct CalledAs {
-  std::string_view word;  // the name or alias that selected the command
-  bool selected = false;
+// One command as declared, by named fields. A program's commands form one
+// tree of constants, compiled once (compile.h): every text and list here is
+// a constant, so nothing of it can dangle.
+struct Command {
+  std::string_view use{};  // the name, optionally a space and an argument synopsis
+  std::string_view shortDescription{};
+  std::string_view longDescription{};
+  std::span<const std::string_view> aliases{};
+  std::span<const Option> options{};            // its own
+  std::span<const Option> persistentOptions{};  // also every command's below it
+  std::span<const Command* const> children{};
+  Action action = nullptr;  // absent: the command only explains itself
+  ArgCount args{};
+  Completer completeArgs = nullptr;  // candidates for its positional words
+  bool hidden = false;               // listed nowhere, neither in help nor completion
+  bool optionParsingOff = false;     // the words reach the action as typed
+  bool omitOptionsMarker = false;    // no " [flags]" on the synopsis line
+
+  [[nodiscard]] constexpr std::string_view name() const { return use.substr(0, use.find(' ')); }
 };
 
-struct CommandNode {
-  CommandNode() = default;
-  CommandNode(const CommandNode&) = delete;
-  CommandNode& operator=(const CommandNode&) = delete;
-  CommandNode(CommandNode&&) = delete;
-  CommandNode& operator=(CommandNode&&) = delete;
-  ~CommandNode() = default;
-
-  // The texts of a command are declared once and viewed, never copied: they
-  // must outlive the command (string literals, as a rule).
-  std::string_view useString;  // the name, optionally a space and an argument synopsis
-  std::string_view shortDescription;
-  std::string_view longDescription;
-  Action action;                // absent: the command only explains itself
-  ArgumentCheck argumentCheck;  // optional check of the positional arguments
-  std::vector<std::string_view> aliases;
-  bool hidden = false;
-  bool optionParsingOff = false;   // arguments reach the action unparsed
-  bool omitOptionsMarker = false;  // no " [flags]" on the synopsis line
-  CalledAs calledAs;
-  CommandNode* parent = nullptr;
-  std::vector<CommandNode*> children;
-  OptionSet persistentOptions;  // apply to this command and every command below it
-  OptionSet ownOptions;         // what the command parses with
-  std::string helpUsage;        // the usage text of the help option that addHelpOption adds
-
-  // The first word of `useString`.
-  [[nodiscard]] std::string_view name() const;
-
-  void addChild(CommandNode& child);
-  void removeChild(CommandNode& child);
+// The compiled tree: records of plain numbers and one block of text, which
+// a run reads in place. It holds no address, so that the loader has nothing
+// to fix up in it, however many commands there are; the pointers of the
+// declarations (actions, bound variables, hooks) are reached through code
+// the compiler writes for each command (compile.h).
+struct TextRef {
+  std::uint32_t at = 0;
+  std::uint32_t size = 0;
 };
 
-// Lists the persistent options of the command and its ancestors in its own
-// options (nearest first, unless one of that long name is there already),
-// then adds the boolean option help (-h) unless the command already has an
-// option of that name; returns the option of that name.
-OptionSpec& addHelpOption(CommandNode& command);
+struct CommandRecord {
+  TextRef use, name, shortDescription, longDescription;
+  std::uint32_t aliases = 0, aliasCount = 0;  // in `refs`
+  std::uint32_t options = 0, optionCount = 0;
+  std::uint32_t persistent = 0, persistentCount = 0;
+  std::uint32_t children = 0, childCount = 0;  // command numbers in `lists`
+  // The children's names and aliases, sorted, for finding one by a word.
+  std::uint32_t lookup = 0, lookupCount = 0;
+  ArgCount args{};
+  bool hasAction = false, hasArgCompleter = false;
+  bool hidden = false, optionParsingOff = false, omitOptionsMarker = false;
+};
 
-// The options a command declares itself (its own and persistent ones, less
-// those that are the very record of an ancestor), and those it inherits.
-std::vector<OptionSpec*> localOptions(const CommandNode& command);
-std::vector<OptionSpec*> inheritedOptions(const CommandNode& command);
+struct OptionRecord {
+  TextRef longName, shorthand, usage, defaultText;
+  std::uint32_t kind = 0;
+  std::uint32_t choices = 0, choiceCount = 0;  // in `refs`
+  long long min = 0, max = 0;
+  bool hidden = false, defaultFromEnvironment = false;
+};
+
+struct LookupEntry {
+  TextRef word;
+  std::uint32_t command = 0;
+};
+
+// The pointers of one command's declaration, filled by the code written
+// for it.
+struct OptionHooks {
+  void* target = nullptr;
+  Validator validate = nullptr;
+  Completer complete = nullptr;
+  DefaultFrom defaultFrom = nullptr;
+};
+struct CommandHooks {
+  Action action = nullptr;
+  Completer completeArgs = nullptr;
+  std::span<OptionHooks> options;     // as many as the command's own options
+  std::span<OptionHooks> persistent;  // as many as its persistent ones
+};
+
+// A compiled tree as a run reads it. Command 0 is the root.
+struct Tree {
+  std::string_view text;
+  std::span<const CommandRecord> commands;
+  std::span<const OptionRecord> options;
+  std::span<const TextRef> refs;
+  std::span<const std::uint32_t> lists;
+  std::span<const LookupEntry> lookups;
+  void (*hooks)(std::uint32_t command, CommandHooks& out);
+  const ValueKind* (*kind)(std::uint32_t kind);
+
+  [[nodiscard]] std::string_view textOf(TextRef ref) const { return text.substr(ref.at, ref.size); }
+};
+
+// One command of a compiled tree.
+class CommandRef {
+ public:
+  CommandRef(const Tree& tree, std::uint32_t index) : tree_(&tree), index_(index) {}
+
+  [[nodiscard]] const Tree& tree() const { return *tree_; }
+  [[nodiscard]] std::uint32_t index() const { return index_; }
+  [[nodiscard]] const CommandRecord& record() const { return tree_->commands[index_]; }
+  [[nodiscard]] std::string_view use() const { return text(record().use); }
+  [[nodiscard]] std::string_view name() const { return text(record().name); }
+  [[nodiscard]] std::string_view shortDescription() const {
+    return text(record().shortDescription);
+  }
+  [[nodiscard]] std::string_view longDescription() const { return text(record().longDescription); }
+  [[nodiscard]] bool hidden() const { return record().hidden; }
+  [[nodiscard]] std::size_t aliasCount() const { return record().aliasCount; }
+  [[nodiscard]] std::string_view alias(std::size_t i) const {
+    return text(tree_->refs[record().aliases + i]);
+  }
+  [[nodiscard]] std::size_t childCount() const { return record().childCount; }
+  [[nodiscard]] CommandRef child(std::size_t i) const {
+    return {*tree_, tree_->lists[record().children + i]};
+  }
+  // The child that `word` names, by its name or an alias.
+  [[nodiscard]] std::optional<CommandRef> findChild(std::string_view word) const;
+
+ private:
+  [[nodiscard]] std::string_view text(TextRef ref) const { return tree_->textOf(ref); }
+
+  const Tree* tree_;
+  std::uint32_t index_;
+};
+
+// One command line's run: the commands it walks from the root to the one
+// it selects, the word that selected that one, and its options with what
+// the parse found. Filled in place; its texts are the tree's and the
+// command line's.
+struct Run {
+  Run() = default;
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+  Run(Run&&) = delete;
+  Run& operator=(Run&&) = delete;
+  ~Run() = default;
+
+  std::vector<CommandRef> path;
+  std::string_view calledAs;
+  Arguments args;  // the words for the selected command
+  OptionSet options;
+  Action action = nullptr;
+  Completer completeArgs = nullptr;
+
+  [[nodiscard]] const CommandRef& command() const { return path.back(); }
+  // The value of an option, as the last assignment gave it; null when the
+  // run has no option of that name.
+  [[nodiscard]] const OptionSpec* option(std::string_view longName) const {
+    return options.find(longName);
+  }
+
+  std::string helpUsage;                 // the help option's usage text
+  std::vector<const char*> argsStorage;  // holds `args` when command words were taken out
+};
+
+// Lists in `out` the options visible to the last command of `path`: its
+// own, then the persistent ones of it and its ancestors (nearest first; one
+// whose long name is already listed stays out). With `resolve`, their
+// defaults are resolved in `env` and stored in their variables, their hooks
+// looked up, and the help option added unless one of that name is listed.
+void collectOptions(std::span<const CommandRef> path, Run& out, const Environment* env);
 
 // The position of the first word of `args` that can name a subcommand of
-// `command`, scanned with its options and the persistent ones of its
-// ancestors (see `nextCommandWord`).
-std::optional<std::size_t> firstCommandWord(Arguments args, CommandNode& command);
+// the last command of `path`, scanned with the options it sees.
+std::optional<std::size_t> firstCommandWord(Arguments args, std::span<const CommandRef> path);
 
-// The command that a command line names, the word that named it, and the
-// arguments it receives: all but the command words that led to it.
-struct FoundCommand {
-  CommandNode* command = nullptr;
-  std::string_view calledAs;
-  Arguments args;
-  std::vector<const char*> storage;  // holds `args` when words were taken out
-};
+// Walks down from the tree's root while the first command word names a
+// child; sets `run.path`, `run.calledAs` and `run.args`.
+void findCommand(const Tree& tree, Arguments args, Run& run);
 
-// Walks down from `root` while the first command word names a child (by
-// its name or an alias).
-FoundCommand findCommand(CommandNode& root, Arguments args);
+// Makes `command`, called as args[at], the end of `run.path`, its words
+// `args` less that one.
+void selectCommand(Run& run, CommandRef command, Arguments args, std::size_t at);
 
-// `found` for `command`, called as args[at], with the arguments `args` less
-// that word.
-void selectCommand(FoundCommand& found, CommandNode& command, Arguments args, std::size_t at);
+// Checks the number of positional words against the command's rule.
+Status checkArgs(const Run& run, Arguments positionals);
+
+// Every fault of a declared tree: the same name, alias, long option name or
+// shorthand twice among siblings or along the options a command inherits,
+// an empty description, a default that its kind does not take (outside its
+// range, not among its choices). One line each; none for a sound tree.
+std::vector<std::string> checkDefinitions(const Tree& tree);
 
 }  // namespace mnem::cli

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "cli/compile.h"
 #include "cli/output.h"
 #include "cli/parse.h"
 #include "cli/text.h"
@@ -13,7 +14,7 @@ namespace {
 constexpr std::string_view kRequestWord = "__complete";
 constexpr std::string_view kRequestWordNoDesc = "__completeNoDesc";
 
-OptionSpec* findByName(const OptionSet& options, std::string_view name) {
+const OptionSpec* findByName(const OptionSet& options, std::string_view name) {
   if (name.size() == 1) return options.findShorthand(name[0]);
   return options.find(name);
 }
@@ -21,8 +22,8 @@ OptionSpec* findByName(const OptionSet& options, std::string_view name) {
 // The option whose value the word under the cursor is, if any. Adjusts the
 // typed words and the partial word as the value's position requires, and
 // sets `unsupported` when a named option does not exist.
-OptionSpec* findValueOption(const CommandNode& target, Arguments& typed, std::string_view& partial,
-                            Status& unsupported) {
+const OptionSpec* findValueOption(const Run& run, Arguments& typed, std::string_view& partial,
+                                  Status& unsupported) {
   const Arguments typedBefore = typed;
   const std::string_view partialBefore = partial;
   std::string_view name;
@@ -42,7 +43,7 @@ OptionSpec* findValueOption(const CommandNode& target, Arguments& typed, std::st
     // unless a known one took the rest of the group as its value.
     const std::string_view last = typed.back();
     if (last.find('=') == std::string_view::npos) {
-      const WordReading word = readWord(last, target.ownOptions);
+      const WordReading word = readWord(last, run.options);
       const bool valueInWord = word.option != nullptr && word.value;
       if (word.kind == WordKind::kLongOption) name = word.name;
       if (word.kind == WordKind::kShorthands && !valueInWord) name = last.substr(last.size() - 1);
@@ -53,10 +54,10 @@ OptionSpec* findValueOption(const CommandNode& target, Arguments& typed, std::st
     }
   }
   if (name.empty()) return nullptr;
-  OptionSpec* option = findByName(target.ownOptions, name);
+  const OptionSpec* option = findByName(run.options, name);
   if (option == nullptr) {
-    unsupported = Error("Subcommand '" + std::string(target.name()) + "' does not support flag '" +
-                        std::string(name) + "'");
+    unsupported = Error(
+        concat({"Subcommand '", run.command().name(), "' does not support flag '", name, "'"}));
     typed = typedBefore;
     partial = partialBefore;
     return nullptr;
@@ -68,10 +69,10 @@ OptionSpec* findValueOption(const CommandNode& target, Arguments& typed, std::st
   return option;
 }
 
-void appendOptionCandidates(const CommandNode& target, std::string_view partial,
+void appendOptionCandidates(const OptionSet& set, std::string_view partial,
                             std::vector<Candidate>& candidates) {
-  std::vector<const OptionSpec*> options(target.ownOptions.options().begin(),
-                                         target.ownOptions.options().end());
+  std::vector<const OptionSpec*> options;
+  for (const OptionSpec& option : set.options) options.push_back(&option);
   std::sort(options.begin(), options.end(), longNameLess);
   // Whether dashes + name begins with the partial word.
   const auto begins = [&](std::string_view dashes, std::string_view name) {
@@ -81,27 +82,40 @@ void appendOptionCandidates(const CommandNode& target, std::string_view partial,
   for (const OptionSpec* option : options) {
     if (option->changed || option->hidden) continue;
     if (begins("--", option->longName)) {
-      candidates.push_back({"--", option->longName, option->usageText});
+      candidates.push_back({concat({"--", option->longName}), showUsage(*option).text()});
     }
     if (!option->shorthand.empty() && begins("-", option->shorthand)) {
-      candidates.push_back({"-", option->shorthand, option->usageText});
+      candidates.push_back({concat({"-", option->shorthand}), showUsage(*option).text()});
     }
   }
 }
 
 // The subcommands of the target that the word under the cursor begins: by
 // name, else by the first alias it begins.
-void appendCommandCandidates(const CommandNode& target, std::string_view partial,
+void appendCommandCandidates(const CommandRef& target, std::string_view partial,
                              std::vector<Candidate>& candidates) {
-  for (const CommandNode* child : target.children) {
-    if (child->hidden) continue;
-    std::string_view word = child->name();
-    for (auto alias = child->aliases.begin();
-         !word.starts_with(partial) && alias != child->aliases.end(); ++alias) {
-      word = *alias;
+  for (std::size_t i = 0; i < target.childCount(); ++i) {
+    const CommandRef child = target.child(i);
+    if (child.hidden()) continue;
+    std::string_view word = child.name();
+    for (std::size_t a = 0; !word.starts_with(partial) && a < child.aliasCount(); ++a) {
+      word = child.alias(a);
     }
-    if (word.starts_with(partial)) candidates.push_back({{}, word, child->shortDescription});
+    if (word.starts_with(partial)) {
+      candidates.push_back({std::string(word), std::string(child.shortDescription())});
+    }
   }
+}
+
+// The candidates of an option's value: its own hook's, else its choices.
+unsigned appendValueCandidates(const OptionSpec& option, const CompletionQuery& query,
+                               std::vector<Candidate>& candidates) {
+  if (option.complete != nullptr) return option.complete(query, candidates);
+  if (option.choices.empty()) return kDirectiveDefault;
+  for (const std::string_view choice : option.choices) {
+    if (choice.starts_with(query.partial)) candidates.push_back({std::string(choice), {}});
+  }
+  return kDirectiveNoFileComp;
 }
 
 void appendDirectiveName(std::string& out, unsigned directive) {
@@ -125,133 +139,8 @@ void appendDirectiveName(std::string& out, unsigned directive) {
 // BASH_COMP_DEBUG_FILE, when it can be opened, and to standard error. A
 // failed write to the file is reported at once and returned as an error
 // already reported.
-Status reportCompletionError(std::string_view text, Io& io);
-
-std::string bracketList(const Arguments& words) {
-  std::string text = "[";
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) text += ' ';
-    text += words[i];
-  }
-  return text + "]";
-}
-
-Status answerCompletionRequest(CommandNode& root, CommandNode& request, Arguments words, Io& io) {
-  const Completions completions = computeCompletions(root, request, words);
-  if (completions.error) {
-    if (auto failed = reportCompletionError(completions.error->message(), io)) return failed;
-  }
-  const bool withDescriptions = request.calledAs.word != kRequestWordNoDesc;
-  std::string answer;
-  {
-    TextBuilder out(answer);
-    for (const Candidate& candidate : completions.candidates) {
-      // The line is the word, a tab and the description, up to its first
-      // newline and without white space at either end; it is put whole,
-      // then cut to that.
-      const std::size_t start = out.size();
-      out.put(candidate.prefix);
-      out.put(candidate.name);
-      if (withDescriptions) {
-        out.put('\t');
-        out.put(candidate.description);
-      }
-      std::string_view line = out.since(start);
-      if (!withDescriptions) line = line.substr(0, line.find('\t'));  // a tab in the word
-      line = trimSpace(line.substr(0, line.find('\n')));
-      out.keepSince(start, line);
-      out.put('\n');
-    }
-    out.put(':');
-    out.put(std::to_string(completions.directive));
-    out.put('\n');
-  }
-  // The answer's status is 0 whatever happens to the streams now.
-  (void)io.out.write(answer);
-  std::string summary = "Completion ended with directive: ";
-  appendDirectiveName(summary, completions.directive);
-  summary += '\n';
-  (void)io.err.write(summary);
-  return {};
-}
-
-}  // namespace
-
-std::string directiveName(unsigned directive) {
-  std::string name;
-  appendDirectiveName(name, directive);
-  return name;
-}
-
-std::optional<std::size_t> detectCompletionRequest(CommandNode& root, Arguments args) {
-  const std::optional<std::size_t> at = firstCommandWord(args, root);
-  if (!at || (args[*at] != kRequestWord && args[*at] != kRequestWordNoDesc)) return {};
-  return at;
-}
-
-void setUpCompletionCommand(CommandNode& command, CommandNode& root) {
-  static_assert(kRequestWord == "__complete");  // the texts below begin with it
-  command.useString = "__complete [command-line]";
-  command.aliases = {kRequestWordNoDesc};
-  command.shortDescription = "Request shell completion choices for the specified command-line";
-  command.longDescription =
-      "__complete is a special command that is used by the shell completion logic\n"
-      "to request completion choices for the specified command-line.";
-  command.hidden = true;
-  command.optionParsingOff = true;
-  command.omitOptionsMarker = true;
-  command.argumentCheck = minimumArgs(1);
-  command.action = [&root](CommandNode& request, Arguments words, Io& io) {
-    return answerCompletionRequest(root, request, words, io);
-  };
-}
-
-Completions computeCompletions(CommandNode& root, CommandNode& request, Arguments words) {
-  std::string_view partial = words.back();
-  root.removeChild(request);
-  FoundCommand found = findCommand(root, words.first(words.size() - 1));
-  CommandNode& target = *found.command;
-  Arguments typed = found.args;
-  const OptionSpec& help = addHelpOption(target);
-
-  Completions result;
-  Status unsupported;
-  const OptionSpec* valueOption = findValueOption(target, typed, partial, unsupported);
-
-  const Status parseError = parseOptions(target.ownOptions, typed);
-  // Option names may be offered unless a terminator in the typed words has
-  // ended the options. (Parsing them once more with a terminator appended
-  // would show the same: one positional more exactly then.)
-  const bool namesAllowed = !target.ownOptions.terminated;
-
-  if (parseError) {
-    result.error = Error("Error while parsing flags from args " + bracketList(typed) + ": " +
-                         parseError->message());
-  } else if (unsupported && namesAllowed) {
-    result.error = std::move(unsupported);
-  } else if (help.changed) {
-    result.directive = kDirectiveNoFileComp;
-  } else if (valueOption != nullptr) {
-    result.directive = kDirectiveDefault;
-  } else if (partial.starts_with('-') && partial.find('=') == std::string_view::npos &&
-             namesAllowed) {
-    appendOptionCandidates(target, partial, result.candidates);
-    result.directive = kDirectiveNoFileComp;
-  } else if (!target.children.empty() && namesAllowed && target.ownOptions.positionals.empty()) {
-    // A typed positional word named no subcommand, and no subcommand can
-    // follow it or a terminator.
-    appendCommandCandidates(target, partial, result.candidates);
-    if (!result.candidates.empty()) result.directive = kDirectiveNoFileComp;
-  }
-  return result;
-}
-
-namespace {
-
 Status reportCompletionError(std::string_view text, Io& io) {
-  std::string line = "[Debug] [Error] ";
-  line += text;
-  line += '\n';
+  const std::string line = concat({"[Debug] [Error] ", text, "\n"});
   const char* path = io.env("BASH_COMP_DEBUG_FILE");
   if (path != nullptr && *path != '\0') {
     AppendFile log(path);
@@ -266,5 +155,122 @@ Status reportCompletionError(std::string_view text, Io& io) {
   return {};
 }
 
+std::string bracketList(const Arguments& words) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += ' ';
+    text += words[i];
+  }
+  return text + "]";
+}
+
+Status answerCompletionRequest(const Run& request, Arguments words, Io& io) {
+  const Completions completions = computeCompletions(request.path[0].tree(), words, io.env);
+  if (completions.error) {
+    if (auto failed = reportCompletionError(completions.error->message(), io)) return failed;
+  }
+  const bool withDescriptions = request.calledAs != kRequestWordNoDesc;
+  std::string answer;
+  for (const Candidate& candidate : completions.candidates) {
+    // The line is the word, a tab and the description, up to its first
+    // newline and without white space at either end.
+    std::string line = candidate.word;
+    if (withDescriptions) line += concat({"\t", candidate.description});
+    std::string_view shown = line;
+    if (!withDescriptions) shown = shown.substr(0, shown.find('\t'));  // a tab in the word
+    answer += trimSpace(shown.substr(0, shown.find('\n')));
+    answer += '\n';
+  }
+  answer += concat({":", NumberText(completions.directive).view(), "\n"});
+  // The answer's status is 0 whatever happens to the streams now; a failed
+  // write is described as a failed help text is.
+  if (auto failed = io.out.write(answer)) (void)io.err.write(concat({failed->message(), "\n"}));
+  std::string summary = "Completion ended with directive: ";
+  appendDirectiveName(summary, completions.directive);
+  summary += '\n';
+  (void)io.err.write(summary);
+  return {};
+}
+
+constexpr std::array<std::string_view, 1> kRequestAliases = {kRequestWordNoDesc};
+
+constexpr Command kRequestCommand{
+    .use = "__complete [command-line]",
+    .shortDescription = "Request shell completion choices for the specified command-line",
+    .longDescription =
+        "__complete is a special command that is used by the shell completion logic\n"
+        "to request completion choices for the specified command-line.",
+    .aliases = kRequestAliases,
+    .action = answerCompletionRequest,
+    .args = minimumArgs(1),
+    .hidden = true,
+    .optionParsingOff = true,
+    .omitOptionsMarker = true,
+};
+static_assert(kRequestCommand.name() == kRequestWord);
+
 }  // namespace
+
+std::string directiveName(unsigned directive) {
+  std::string name;
+  appendDirectiveName(name, directive);
+  return name;
+}
+
+const Tree& completionCommandTree() {
+  return CompiledTree<kRequestCommand>::tree();
+}
+
+std::optional<std::size_t> detectCompletionRequest(const Tree& tree, Arguments args) {
+  const CommandRef root(tree, 0);
+  const std::optional<std::size_t> at = firstCommandWord(args, {&root, 1});
+  if (!at || (args[*at] != kRequestWord && args[*at] != kRequestWordNoDesc)) return {};
+  return at;
+}
+
+Completions computeCompletions(const Tree& tree, Arguments words, const Environment& env) {
+  std::string_view partial = words.back();
+  Run run;
+  findCommand(tree, words.first(words.size() - 1), run);
+  collectOptions(run.path, run, &env);
+  Arguments typed = run.args;
+
+  Completions result;
+  Status unsupported;
+  const OptionSpec* valueOption = findValueOption(run, typed, partial, unsupported);
+
+  const Status parseError = parseOptions(run.options, typed);
+  // Option names may be offered unless a terminator in the typed words has
+  // ended the options.
+  const bool namesAllowed = !run.options.terminated;
+  const OptionSpec* help = run.options.find("help");
+  const CompletionQuery query{partial, run.options.positionals, env};
+
+  if (parseError) {
+    result.error = Error(concat(
+        {"Error while parsing flags from args ", bracketList(typed), ": ", parseError->message()}));
+  } else if (unsupported && namesAllowed) {
+    result.error = std::move(unsupported);
+  } else if (help != nullptr && help->changed) {
+    result.directive = kDirectiveNoFileComp;
+  } else if (valueOption != nullptr) {
+    result.directive = appendValueCandidates(*valueOption, query, result.candidates);
+  } else if (partial.starts_with('-') && partial.find('=') == std::string_view::npos &&
+             namesAllowed) {
+    appendOptionCandidates(run.options, partial, result.candidates);
+    result.directive = kDirectiveNoFileComp;
+  } else {
+    // A positional word: a subcommand, where none was named and no
+    // terminator came, and the command's own candidates.
+    if (run.command().childCount() > 0 && namesAllowed && run.options.positionals.empty()) {
+      appendCommandCandidates(run.command(), partial, result.candidates);
+      if (!result.candidates.empty()) result.directive = kDirectiveNoFileComp;
+    }
+    if (run.completeArgs != nullptr) {
+      result.directive |= run.completeArgs(query, result.candidates);
+    }
+  }
+  return result;
+}
+
 }  // namespace mnem::cli

@@ -6,9 +6,7 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "cli/command.h"
@@ -32,20 +30,12 @@ enum CompletionDirective : unsigned {
 std::string directiveName(unsigned directive);
 
 // The position of the request word when the first command word of `args`,
-// scanned against the root's options as they are now, is __complete or
-// __completeNoDesc.
-std::optional<std::size_t> detectCompletionRequest(CommandNode& root, Arguments args);
+// scanned against the root's options, is __complete or __completeNoDesc.
+std::optional<std::size_t> detectCompletionRequest(const Tree& tree, Arguments args);
 
-// Fills `command` as the completion request command of `root`.
-void setUpCompletionCommand(CommandNode& command, CommandNode& root);
-
-// One candidate: the word offered, a prefix ("--", "-" or none) then a
-// name, and its description. It views the texts of the command tree.
-struct Candidate {
-  std::string_view prefix;
-  std::string_view name;
-  std::string_view description;
-};
+// The completion request command, a child of the program's root for the run
+// that it answers.
+const Tree& completionCommandTree();
 
 struct Completions {
   std::vector<Candidate> candidates;
@@ -54,7 +44,7 @@ struct Completions {
 };
 
 // Candidates for the last of `words` (never empty) after the others, typed
-// after the root's name. Detaches `request` from the root first.
-Completions computeCompletions(CommandNode& root, CommandNode& request, Arguments words);
+// after the root's name, in `env`.
+Completions computeCompletions(const Tree& tree, Arguments words, const Environment& env);
 
 }  // namespace mnem::cli

@@ -8,62 +8,44 @@
 namespace mnem::cli {
 namespace {
 
-// A command that parses its options got its help option before the parse;
-// one that does not gets it when a text of it is rendered.
-void addLateHelpOption(CommandNode& command) {
-  if (command.optionParsingOff) addHelpOption(command);
+Status executeCommand(Run& run, Io& io) {
+  Arguments positionals = run.args;
+  if (!run.command().record().optionParsingOff) {
+    if (auto error = parseOptions(run.options, run.args)) return error;
+    positionals = run.options.positionals;
+    const OptionSpec* help = run.options.find("help");
+    bool helpGiven = false;
+    if (help != nullptr && help->changed) (void)parseBool(help->value, helpGiven);
+    if (helpGiven) return Error::helpRequested();
+  }
+  if (run.action == nullptr) return Error::helpRequested();
+  if (auto error = checkArgs(run, positionals)) return error;
+  return run.action(run, positionals, io);
 }
 
-Status executeCommand(CommandNode& command, Arguments args, Io& io) {
-  Arguments positionals = args;
-  if (!command.optionParsingOff) {
-    const OptionSpec& help = addHelpOption(command);
-    if (auto error = parseOptions(command.ownOptions, args)) return error;
-    positionals = command.ownOptions.positionals;
-    if (help.value.boolValue()) return Error::helpRequested();
-  }
-  if (!command.action) return Error::helpRequested();
-  if (command.argumentCheck) {
-    if (auto error = command.argumentCheck(positionals)) return error;
-  }
-  return command.action(command, positionals, io);
-}
+}  // namespace
 
-// Executes the selected command and writes its help text or error report.
-Status executeAndReport(CommandNode& selected, Arguments args, Io& io) {
-  Status error = executeCommand(selected, args, io);
+Status answerCommandLine(const Tree& tree, Arguments args, Io& io) {
+  Run run;
+  if (const std::optional<std::size_t> at = detectCompletionRequest(tree, args)) {
+    run.path.assign(1, CommandRef(tree, 0));
+    selectCommand(run, CommandRef(completionCommandTree(), 0), args, *at);
+  } else {
+    findCommand(tree, args, run);
+  }
+  collectOptions(run.path, run, &io.env);
+  Status error = executeCommand(run, io);
   if (!error) return {};
   if (error->isHelpRequested()) {
-    addLateHelpOption(selected);
-    if (auto failed = io.out.write(renderHelp(selected))) {
+    if (auto failed = io.out.write(renderHelp(run))) {
       (void)io.err.write(concat({failed->message(), "\n"}));
     }
     return {};
   }
   if (error->kind() == Error::Kind::kMessage) {
-    addLateHelpOption(selected);
     // A failed write cannot be reported anywhere better; the status says it.
-    (void)io.err.write(renderErrorReport(selected, error->message()));
+    (void)io.err.write(renderErrorReport(run, error->message()));
   }
-  return error;
-}
-
-}  // namespace
-
-Status answerCommandLine(CommandNode& root, Arguments args, Io& io) {
-  // Lives for the run; attached to the root while a request is answered.
-  CommandNode completion;
-  FoundCommand found;
-  if (const std::optional<std::size_t> at = detectCompletionRequest(root, args)) {
-    setUpCompletionCommand(completion, root);
-    root.addChild(completion);
-    selectCommand(found, completion, args, *at);
-  } else {
-    found = findCommand(root, args);
-  }
-  found.command->calledAs = {found.calledAs, true};
-  Status error = executeAndReport(*found.command, found.args, io);
-  if (completion.parent != nullptr) completion.parent->removeChild(completion);
   return error;
 }
 

@@ -1,6 +1,8 @@
 #include "cli/option.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <utility>
 
 #include "cli/text.h"
@@ -8,8 +10,115 @@
 namespace mnem::cli {
 namespace {
 
-// Parses the boolean texts of the command line: 1, t, T, TRUE, true, True
-// and their false counterparts; anything else is a conversion error.
+// How an option reads in messages: "-h, --help" or "--vault".
+std::string displayName(const OptionSpec& option) {
+  std::string name;
+  if (!option.shorthand.empty()) name = concat({"-", option.shorthand, ", "});
+  return concat({name, "--", option.longName});
+}
+
+// "[a b c]", as lists are written in messages.
+std::string bracketList(std::span<const std::string_view> items) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += ' ';
+    text += items[i];
+  }
+  return text + "]";
+}
+
+template <typename T>
+void store(void* target, T value) {
+  if (target != nullptr) *static_cast<T*>(target) = std::move(value);
+}
+
+Status convertText(const OptionSpec&, std::string_view text, void* target, Assignment) {
+  store(target, std::string(text));
+  return {};
+}
+
+std::string formatQuoted(const OptionSpec&, std::string_view defaultText) {
+  return defaultText.empty() ? std::string() : quoteText(defaultText);
+}
+
+Status convertBool(const OptionSpec&, std::string_view text, void* target, Assignment) {
+  bool value = false;
+  if (auto error = parseBool(text, value)) return error;
+  store(target, value);
+  return {};
+}
+
+std::string formatBool(const OptionSpec&, std::string_view defaultText) {
+  return defaultText == "false" ? std::string() : std::string(defaultText);
+}
+
+Status convertInt(const OptionSpec& option, std::string_view text, void* target, Assignment) {
+  long long value = 0;
+  const char* const end = text.data() + text.size();
+  const auto [stop, failure] =
+      std::from_chars(text.data() + (text.starts_with('+') ? 1 : 0), end, value);
+  const std::string quoted = quoteText(text);
+  if (failure == std::errc::result_out_of_range) {
+    return Error("parseInt: parsing " + quoted + ": value out of range");
+  }
+  if (text.empty() || failure != std::errc() || stop != end || text.starts_with("+-")) {
+    return Error("parseInt: parsing " + quoted + ": invalid syntax");
+  }
+  if (value < option.min || value > option.max) {
+    return Error(concat({std::string_view(text), " is not between ", NumberText(option.min).view(),
+                         " and ", NumberText(option.max).view()}));
+  }
+  store(target, value);
+  return {};
+}
+
+std::string formatInt(const OptionSpec&, std::string_view defaultText) {
+  return defaultText == "0" ? std::string() : std::string(defaultText);
+}
+
+// No default is no choice: the empty text.
+Status convertChoice(const OptionSpec& option, std::string_view text, void* target,
+                     Assignment assignment) {
+  const bool noDefault = assignment == Assignment::kDefault && text.empty();
+  for (const std::string_view choice : option.choices) {
+    if (choice == text || noDefault) {
+      store(target, std::string(text));
+      return {};
+    }
+  }
+  return Error("must be one of " + bracketList(option.choices));
+}
+
+// The default is a list of its own: empty, or the values between commas.
+Status convertRepeated(const OptionSpec&, std::string_view text, void* target,
+                       Assignment assignment) {
+  if (target == nullptr) return {};
+  auto& values = *static_cast<std::vector<std::string>*>(target);
+  if (assignment != Assignment::kLater) values.clear();
+  if (assignment != Assignment::kDefault) {
+    values.emplace_back(text);
+    return {};
+  }
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    values.emplace_back(text.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return {};
+}
+
+std::string formatRepeated(const OptionSpec&, std::string_view defaultText) {
+  return defaultText.empty() ? std::string() : concat({"[", defaultText, "]"});
+}
+
+}  // namespace
+
+constexpr ValueKind kTextKind{"string", "", convertText, formatQuoted};
+constexpr ValueKind kBoolKind{"", "true", convertBool, formatBool};
+constexpr ValueKind kIntKind{"int", "", convertInt, formatInt};
+constexpr ValueKind kChoiceKind{"string", "", convertChoice, formatQuoted};
+constexpr ValueKind kRepeatedKind{"strings", "", convertRepeated, formatRepeated};
+
 Status parseBool(std::string_view text, bool& out) {
   static constexpr std::array<std::string_view, 6> kTrue = {"1", "t", "T", "TRUE", "true", "True"};
   static constexpr std::array<std::string_view, 6> kFalse = {"0",     "f",     "F",
@@ -20,80 +129,61 @@ Status parseBool(std::string_view text, bool& out) {
       return {};
     }
   }
-  std::string message = "parseBool: parsing ";
-  appendQuotedText(message, text);
-  message += ": invalid syntax";
-  return Error(std::move(message));
+  return Error("parseBool: parsing " + quoteText(text) + ": invalid syntax");
 }
 
-}  // namespace
-
-Status OptionValue::setFromText(std::string_view text) {
-  if (isText()) {
-    text_->assign(text);
-    return {};
+Status setOption(OptionSpec& option, std::string_view text) {
+  Status error = option.kind->convert(option, text, option.target,
+                                      option.changed ? Assignment::kLater : Assignment::kFirst);
+  if (!error && option.validate != nullptr) error = option.validate(text);
+  if (error) {
+    return Error(concat({"invalid argument ", quoteText(text), " for ",
+                         quoteText(displayName(option)), " flag: ", error->message()}));
   }
-  bool parsed = false;
-  if (auto error = parseBool(text, parsed)) return error;
-  flagRef() = parsed;
+  option.changed = true;
+  option.value = text;
   return {};
 }
 
-std::string OptionValue::asText() const {
-  if (isText()) return *text_;
-  return flagRef() ? "true" : "false";
+ShownUsage showUsage(const OptionSpec& option) {
+  const std::string_view usage = option.usageText;
+  if (const std::size_t open = usage.find('`'); open != std::string_view::npos) {
+    if (const std::size_t close = usage.find('`', open + 1); close != std::string_view::npos) {
+      const std::string_view name = usage.substr(open + 1, close - open - 1);
+      return {name, usage.substr(0, open), name, usage.substr(close + 1)};
+    }
+  }
+  return {option.typeName(), usage, {}, {}};
 }
 
-OptionSpec& OptionSet::addText(TextOption declared) {
-  *declared.target = declared.defaultText;
-  return add({.longName = declared.longName,
-              .shorthand = declared.shorthand,
-              .usageText = declared.usage,
-              .value = OptionValue::text(declared.target),
-              .defaultText = std::move(declared.defaultText)});
+std::string ShownUsage::text() const {
+  return concat({head, name, tail});
 }
 
-OptionSpec& OptionSet::addBool(BoolOption declared) {
-  OptionSpec& option = add({.longName = declared.longName,
-                            .shorthand = declared.shorthand,
-                            .usageText = declared.usage,
-                            .value = declared.target != nullptr ? OptionValue::flag(declared.target)
-                                                                : OptionValue::ownFlag(),
-                            .defaultText = declared.defaultValue ? "true" : "false",
-                            .noValueDefault = "true"});
-  option.value.setBool(declared.defaultValue);
-  return option;
+void assignDefault(OptionSpec& option) {
+  (void)option.kind->convert(option, option.defaultText, option.target, Assignment::kDefault);
 }
 
-OptionSpec& OptionSet::add(OptionSpec&& option) {
-  OptionSpec& added = owned_.emplace_front(std::move(option));
-  addShared(added);
-  return added;
-}
-
-void OptionSet::addShared(OptionSpec& option) {
-  options_.push_back(&option);
-}
-
-OptionSpec* OptionSet::find(std::string_view longName) const {
-  for (OptionSpec* option : options_) {
-    if (option->longName == longName) return option;
+const OptionSpec* OptionSet::find(std::string_view longName) const {
+  for (const OptionSpec& option : options) {
+    if (option.longName == longName) return &option;
   }
   return nullptr;
 }
 
-bool OptionSet::lists(const OptionSpec& option) const {
-  for (const OptionSpec* listed : options_) {
-    if (listed == &option) return true;
-  }
-  return false;
+OptionSpec* OptionSet::find(std::string_view longName) {
+  return const_cast<OptionSpec*>(std::as_const(*this).find(longName));
 }
 
-OptionSpec* OptionSet::findShorthand(char shorthand) const {
-  for (OptionSpec* option : options_) {
-    if (option->shorthand.size() == 1 && option->shorthand[0] == shorthand) return option;
+const OptionSpec* OptionSet::findShorthand(char shorthand) const {
+  for (const OptionSpec& option : options) {
+    if (option.shorthand.size() == 1 && option.shorthand[0] == shorthand) return &option;
   }
   return nullptr;
+}
+
+OptionSpec* OptionSet::findShorthand(char shorthand) {
+  return const_cast<OptionSpec*>(std::as_const(*this).findShorthand(shorthand));
 }
 
 }  // namespace mnem::cli

@@ -1,135 +1,301 @@
-// Option records: the typed value, one option, and the set of options that a
-// command parses with. Plain data; the parser and renderers are functions
-// over them.
+// Options: their declarations by named fields, the value kinds that read
+// and show their values, and the options as one run of a command sees them.
 #pragma once
 
-#include <forward_list>
+#include <array>
+#include <climits>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/error.h"
+#include "cli/output.h"
 
 namespace mnem::cli {
 
 // The words of a command line, as the process received them: C strings,
-// viewed where they are and never copied. A command line of a hundred
-// thousand words copied into views would take megabytes of fresh memory,
-// and a page fault for every 4 KiB of it costs more than all the parsing.
+// viewed where they are and never copied.
 using Arguments = std::span<const char* const>;
 
-// The typed value of an option: a text or a boolean, either bound to a
-// variable of the caller or held by the value itself.
-class OptionValue {
- public:
-  static OptionValue text(std::string* target) { return {target, nullptr}; }
-  static OptionValue flag(bool* target) { return {nullptr, target}; }
-  // A boolean kept inside the option itself.
-  static OptionValue ownFlag() { return {nullptr, nullptr}; }
+struct OptionSpec;
 
-  [[nodiscard]] bool isText() const { return text_ != nullptr; }
-  // The type name shown in option tables: "string" or "bool".
-  [[nodiscard]] std::string_view kindName() const { return isText() ? "string" : "bool"; }
-  // Converts `text` by the rules of the kind and stores it, or returns the
-  // conversion error and leaves the value as it was.
-  Status setFromText(std::string_view text);
-  [[nodiscard]] std::string asText() const;
-  // The boolean held; false for a text value.
-  [[nodiscard]] bool boolValue() const { return !isText() && flagRef(); }
-  // Stores a boolean; a text value stays as it is.
-  void setBool(bool value) {
-    if (!isText()) flagRef() = value;
-  }
+// Which assignment of a run a conversion makes: the default's, the first
+// from the command line, or a later one. A kind that collects values starts
+// over at the first and adds at the later ones.
+enum class Assignment { kDefault, kFirst, kLater };
 
- private:
-  OptionValue(std::string* text, bool* flag) : text_(text), flag_(flag) {}
-  [[nodiscard]] bool& flagRef() const { return flag_ != nullptr ? *flag_ : ownFlag_; }
-
-  std::string* text_;
-  bool* flag_;
-  mutable bool ownFlag_ = false;
+// One kind of option value. A new kind is a `ValueKind` with its two
+// functions and a declaration that names it; nothing else changes.
+struct ValueKind {
+  // The value's name in option tables ("string", "int"); empty: none shown.
+  std::string_view typeName;
+  // The text a bare occurrence ("--name") assigns; empty: a value is required.
+  std::string_view noValueDefault;
+  // Converts `text` for `option` and, when `target` is not null, stores the
+  // value there. The error's text is the reason only: the parser puts it in
+  // its message.
+  Status (*convert)(const OptionSpec& option, std::string_view text, void* target,
+                    Assignment assignment);
+  // The default as an option table shows it in "(default ...)"; empty when
+  // the default is the kind's zero value and no note is shown.
+  std::string (*format)(const OptionSpec& option, std::string_view defaultText);
 };
 
-// One option. Its names and usage text are declared once and viewed, never
-// copied: they must outlive the option (string literals, as a rule).
-struct OptionSpec {
+// A text, a boolean ("true" when given bare), a whole number, one of a fixed
+// list of texts, and a text that may be given many times (each one added).
+extern const ValueKind kTextKind;
+extern const ValueKind kBoolKind;
+extern const ValueKind kIntKind;
+extern const ValueKind kChoiceKind;
+extern const ValueKind kRepeatedKind;
+
+// Candidates that a completion hook offers, each a word and a description.
+struct Candidate {
+  std::string word;
+  std::string description;
+};
+
+// What a completion hook is asked: the word under the cursor and the
+// positional words typed before it.
+struct CompletionQuery {
+  std::string_view partial;
+  Arguments positionals;
+  const Environment& env;
+};
+
+// Completion directive bits (see complete.h for their meaning).
+// A hook adds its candidates and returns the directive.
+using Completer = unsigned (*)(const CompletionQuery& query, std::vector<Candidate>& out);
+// Checks a converted value's text; the error's text is the reason.
+using Validator = Status (*)(std::string_view text);
+// A default computed from the environment when a run starts.
+using DefaultFrom = std::string (*)(const Environment& env);
+
+// A default written as a number, kept as digits so that the declaration
+// stays a constant.
+struct NumberText {
+  std::array<char, 24> digits{};
+  std::size_t size = 0;
+  constexpr explicit NumberText(long long value = 0) {
+    std::array<char, 24> reversed{};
+    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    do {
+      reversed[size++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) reversed[size++] = '-';
+    for (std::size_t i = 0; i < size; ++i) digits[i] = reversed[size - 1 - i];
+  }
+  [[nodiscard]] constexpr std::string_view view() const { return {digits.data(), size}; }
+};
+
+// One option as declared: constant data, made from one of the declarations
+// below. Every text is a constant (a literal, as a rule), checked when the
+// tree is compiled.
+struct Option {
   std::string_view longName{};
   std::string_view shorthand{};  // empty or exactly one byte
-  std::string_view usageText{};
-  OptionValue value;
-  std::string defaultText{};  // the value as text when the option was registered
-  // Assigned when the option is given without a value; empty: a value is required.
-  std::string_view noValueDefault{};
-  bool changed = false;
+  std::string_view usage{};      // a name between back quotes names the value
+  const ValueKind* kind = &kTextKind;
+  void* target = nullptr;  // the variable that receives the value, if any
+  std::string_view defaultText{};
+  NumberText defaultNumber{};  // the default of an int, when `numeric`
+  bool numeric = false;
+  DefaultFrom defaultFrom = nullptr;  // overrides defaultText
+  std::span<const std::string_view> choices{};
+  long long min = LLONG_MIN;
+  long long max = LLONG_MAX;
+  Validator validate = nullptr;
+  Completer complete = nullptr;
   bool hidden = false;
-  bool setByFrontEnd = false;
 
+  [[nodiscard]] constexpr std::string_view declaredDefault() const {
+    return numeric ? defaultNumber.view() : defaultText;
+  }
+};
+
+// The declarations, by named fields:
+//   cli::IntOption{.target = &limit, .longName = "limit", .usage = "at most `n` notes",
+//                  .defaultValue = 10, .min = 1, .max = 1000}
+// The fields common to all kinds come first.
+#define MNEM_CLI_OPTION_COMMON_FIELDS \
+  std::string_view longName{};        \
+  std::string_view shorthand{};       \
+  std::string_view usage{};           \
+  Validator validate = nullptr;       \
+  Completer complete = nullptr;       \
+  bool hidden = false
+
+struct TextOption {
+  std::string* target = nullptr;
+  MNEM_CLI_OPTION_COMMON_FIELDS;
+  std::string_view defaultText{};
+  DefaultFrom defaultFrom = nullptr;
+  constexpr operator Option() const {  // NOLINT(google-explicit-constructor)
+    return {.longName = longName,
+            .shorthand = shorthand,
+            .usage = usage,
+            .kind = &kTextKind,
+            .target = target,
+            .defaultText = defaultText,
+            .defaultFrom = defaultFrom,
+            .validate = validate,
+            .complete = complete,
+            .hidden = hidden};
+  }
+};
+
+struct BoolOption {
+  bool* target = nullptr;
+  MNEM_CLI_OPTION_COMMON_FIELDS;
+  bool defaultValue = false;
+  constexpr operator Option() const {  // NOLINT(google-explicit-constructor)
+    return {.longName = longName,
+            .shorthand = shorthand,
+            .usage = usage,
+            .kind = &kBoolKind,
+            .target = target,
+            .defaultText = defaultValue ? "true" : "false",
+            .validate = validate,
+            .complete = complete,
+            .hidden = hidden};
+  }
+};
+
+struct IntOption {
+  long long* target = nullptr;
+  MNEM_CLI_OPTION_COMMON_FIELDS;
+  long long defaultValue = 0;
+  long long min = LLONG_MIN;  // the range a value must lie in, both ends included
+  long long max = LLONG_MAX;
+  constexpr operator Option() const {  // NOLINT(google-explicit-constructor)
+    return {.longName = longName,
+            .shorthand = shorthand,
+            .usage = usage,
+            .kind = &kIntKind,
+            .target = target,
+            .defaultNumber = NumberText(defaultValue),
+            .numeric = true,
+            .min = min,
+            .max = max,
+            .validate = validate,
+            .complete = complete,
+            .hidden = hidden};
+  }
+};
+
+struct ChoiceOption {
+  std::string* target = nullptr;
+  MNEM_CLI_OPTION_COMMON_FIELDS;
+  std::span<const std::string_view> choices{};  // the values allowed, offered to completion
+  std::string_view defaultText{};
+  constexpr operator Option() const {  // NOLINT(google-explicit-constructor)
+    return {.longName = longName,
+            .shorthand = shorthand,
+            .usage = usage,
+            .kind = &kChoiceKind,
+            .target = target,
+            .defaultText = defaultText,
+            .choices = choices,
+            .validate = validate,
+            .complete = complete,
+            .hidden = hidden};
+  }
+};
+
+struct RepeatedOption {
+  std::vector<std::string>* target = nullptr;
+  MNEM_CLI_OPTION_COMMON_FIELDS;
+  constexpr operator Option() const {  // NOLINT(google-explicit-constructor)
+    return {.longName = longName,
+            .shorthand = shorthand,
+            .usage = usage,
+            .kind = &kRepeatedKind,
+            .target = target,
+            .validate = validate,
+            .complete = complete,
+            .hidden = hidden};
+  }
+};
+
+#undef MNEM_CLI_OPTION_COMMON_FIELDS
+
+// One option as a run sees it: its declaration resolved (the default
+// computed), and what the run's parse did with it.
+struct OptionSpec {
+  std::string_view longName{};
+  std::string_view shorthand{};
+  std::string_view usageText{};
+  const ValueKind* kind = &kTextKind;
+  std::string defaultText{};  // as resolved when the run started
+  std::vector<std::string_view> choices{};
+  long long min = LLONG_MIN;
+  long long max = LLONG_MAX;
+  void* target = nullptr;
+  Validator validate = nullptr;
+  Completer complete = nullptr;
+  bool hidden = false;
+  bool inherited = false;  // a persistent option of an ancestor
+  // The parse's results: whether the option was given, and the text of its
+  // last assignment.
+  bool changed = false;
+  std::string_view value{};
+
+  [[nodiscard]] std::string_view noValueDefault() const { return kind->noValueDefault; }
   // Whether the option needs a value, given after "=", attached to its
   // shorthand, or as the next word.
-  [[nodiscard]] bool takesValue() const { return noValueDefault.empty(); }
+  [[nodiscard]] bool takesValue() const { return noValueDefault().empty(); }
+  [[nodiscard]] std::string_view typeName() const { return kind->typeName; }
 };
+
+// How an option's usage text is shown. A name between the first two back
+// quotes names the value (the quotes are dropped, the name stays in the
+// text); otherwise the kind names it, and a boolean shows none.
+struct ShownUsage {
+  std::string_view valueName;
+  std::string_view head;  // the text shown is head, then name, then tail
+  std::string_view name;
+  std::string_view tail;
+
+  [[nodiscard]] std::string text() const;
+};
+ShownUsage showUsage(const OptionSpec& option);
 
 // The order of option lists: by long name, byte by byte.
 inline bool longNameLess(const OptionSpec* a, const OptionSpec* b) {
   return a->longName < b->longName;
 }
 
-// The declaration of a text option, by named fields:
-//   options.addText({.target = &dir, .longName = "dir", .usage = "the `folder` to use"});
-// The usage text may name the value between back quotes ("string" otherwise).
-struct TextOption {
-  std::string* target = nullptr;  // receives the default at once, then each value given
-  std::string_view longName{};
-  std::string_view shorthand{};  // empty or one byte
-  std::string_view usage{};
-  std::string defaultText{};
-};
-
-// The declaration of a boolean option, given without a value meaning true.
-struct BoolOption {
-  bool* target = nullptr;  // null: the option holds its value itself
-  std::string_view longName{};
-  std::string_view shorthand{};  // empty or one byte
-  std::string_view usage{};
-  bool defaultValue = false;
-};
-
-// The options visible to one command, in registration order, and the
-// positional arguments of its last parse. The set owns the options
-// registered on it; `addShared` lists an option owned elsewhere (an
-// inherited one) under the same record.
-class OptionSet {
- public:
-  OptionSet() = default;
-  OptionSet(const OptionSet&) = delete;
-  OptionSet& operator=(const OptionSet&) = delete;
-  OptionSet(OptionSet&&) = default;
-  OptionSet& operator=(OptionSet&&) = default;
-  ~OptionSet() = default;
-
-  OptionSpec& addText(TextOption declared);
-  OptionSpec& addBool(BoolOption declared);
-  // Lists an option owned elsewhere.
-  void addShared(OptionSpec& option);
-
-  [[nodiscard]] OptionSpec* find(std::string_view longName) const;
-  // Whether this very record is listed.
-  [[nodiscard]] bool lists(const OptionSpec& option) const;
-  [[nodiscard]] OptionSpec* findShorthand(char shorthand) const;
-  [[nodiscard]] std::span<OptionSpec* const> options() const { return options_; }
-  [[nodiscard]] bool empty() const { return options_.empty(); }
-
+// The options visible to one command in one run, in the order they are
+// listed (its own, then the persistent ones nearest first, then help), and
+// the positional words of the run's parse.
+struct OptionSet {
+  std::vector<OptionSpec> options;
   std::vector<const char*> positionals;
-  bool terminated = false;  // whether the last parse ended at the terminator "--"
+  bool terminated = false;  // whether the parse ended at the terminator "--"
 
- private:
-  OptionSpec& add(OptionSpec&& option);
-
-  // A list keeps the records where they are, which `options_` and other
-  // sets rely on, and costs one allocation per record.
-  std::forward_list<OptionSpec> owned_;
-  std::vector<OptionSpec*> options_;
+  [[nodiscard]] const OptionSpec* find(std::string_view longName) const;
+  [[nodiscard]] OptionSpec* find(std::string_view longName);
+  [[nodiscard]] const OptionSpec* findShorthand(char shorthand) const;
+  [[nodiscard]] OptionSpec* findShorthand(char shorthand);
 };
+
+// Converts `text` for the option by its kind, checks it with its validator,
+// and stores it in its variable; marks the option given. The message is the
+// parser's: "invalid argument %q for %q flag: %v".
+Status setOption(OptionSpec& option, std::string_view text);
+
+// Gives the option its default: stored in its variable, not marked given.
+// A default that does not convert is a fault of the declaration, which the
+// definition check reports; here it is left unassigned.
+void assignDefault(OptionSpec& option);
+
+// The boolean texts of the command line: 1, t, T, TRUE, true, True and
+// their false counterparts.
+Status parseBool(std::string_view text, bool& out);
 
 }  // namespace mnem::cli

@@ -59,7 +59,9 @@ Status FdSink::write(std::string_view bytes) {
     }
     const int error = written == 0 ? EIO : errno;
     if (error == EINTR) continue;
-    if ((error == EAGAIN || error == EWOULDBLOCK) && waitUntilWritable(fd_)) continue;
+    if ((error == EAGAIN || error == EWOULDBLOCK) && waitWhenFull_ && waitUntilWritable(fd_)) {
+      continue;
+    }
     std::string message = "write ";
     message += path_;
     message += ": ";
@@ -69,7 +71,7 @@ Status FdSink::write(std::string_view bytes) {
   return {};
 }
 
-AppendFile::AppendFile(const char* path) : file_(openForAppend(path), path) {}
+AppendFile::AppendFile(const char* path) : file_(openForAppend(path), path, false) {}
 
 AppendFile::~AppendFile() {
   if (isOpen()) ::close(file_.fd());

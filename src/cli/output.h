@@ -26,16 +26,19 @@ class Sink {
 
 class FdSink final : public Sink {
  public:
-  // `path` names the stream in failure messages, e.g. "/dev/stdout".
-  FdSink(int fd, std::string_view path) : fd_(fd), path_(path) {}
-  // Writes all of `bytes`, retrying partial and interrupted writes and
-  // waiting while a non-blocking descriptor is full.
+  // `path` names the stream in failure messages, e.g. "/dev/stdout". With
+  // `waitWhenFull`, a non-blocking descriptor that is full is waited for;
+  // without, that write fails.
+  FdSink(int fd, std::string_view path, bool waitWhenFull = true)
+      : fd_(fd), path_(path), waitWhenFull_(waitWhenFull) {}
+  // Writes all of `bytes`, retrying partial and interrupted writes.
   Status write(std::string_view bytes) override;
   [[nodiscard]] int fd() const { return fd_; }
 
  private:
   int fd_;
   std::string_view path_;
+  bool waitWhenFull_;
 };
 
 // Looks an environment variable up by name; null when it is unset.
@@ -65,8 +68,10 @@ class AppendFile {
   ~AppendFile();
 
   [[nodiscard]] bool isOpen() const { return file_.fd() >= 0; }
-  // As a stream's write; a reader that went away is a failed write ("broken
-  // pipe"), where the signal's default disposition would end the process.
+  // As a stream's write, but never waited for: a file that takes no more
+  // bytes now (a FIFO whose reader does not read) is a failed write, and so
+  // is a reader that went away ("broken pipe"), where the signal's default
+  // disposition would end the process.
   Status write(std::string_view bytes);
 
  private:

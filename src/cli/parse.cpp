@@ -8,19 +8,6 @@
 namespace mnem::cli {
 namespace {
 
-// How an option reads in messages: "-h, --help" or "--vault".
-std::string displayName(const OptionSpec& option) {
-  std::string name;
-  if (!option.shorthand.empty()) {
-    name += '-';
-    name += option.shorthand;
-    name += ", ";
-  }
-  name += "--";
-  name += option.longName;
-  return name;
-}
-
 enum class ShorthandFault { kUnknown, kNeedsValue };
 
 // The message of a shorthand error: "<what>: 'c' in -<rest>".
@@ -60,7 +47,7 @@ WordReading readShorthands(std::string_view word, const OptionSet& options) {
       reading.leftAlone = true;
       break;
     }
-    OptionSpec* option = options.findShorthand(rest[0]);
+    const OptionSpec* option = options.findShorthand(rest[0]);
     const bool valueAfterEquals = rest.size() > 2 && rest[1] == '=';
     reading.option = option;
     if (option != nullptr && !option->takesValue() && !valueAfterEquals) continue;
@@ -80,47 +67,39 @@ WordReading readShorthands(std::string_view word, const OptionSet& options) {
   return reading;
 }
 
-// Converts `text` for the option and assigns it, marking the option changed.
-Status setOption(OptionSpec& option, std::string_view text) {
-  if (auto error = option.value.setFromText(text)) {
-    std::string message = "invalid argument ";
-    appendQuotedText(message, text);
-    message += " for ";
-    appendQuotedText(message, displayName(option));
-    message += " flag: ";
-    message += error->message();
-    return Error(std::move(message));
-  }
-  option.changed = true;
-  return {};
+// The set's own record of an option that `readWord` found in it.
+OptionSpec& inSet(OptionSet& options, const OptionSpec* option) {
+  return options.options[static_cast<std::size_t>(option - options.options.data())];
 }
 
 // Applies the long option args[at]; may take the next argument as its value.
-Status parseLongOption(const WordReading& word, Arguments args, std::size_t& at) {
+Status parseLongOption(OptionSet& options, const WordReading& word, Arguments args,
+                       std::size_t& at) {
   const std::string_view arg = args[at];
   if (word.name.empty() || word.name[0] == '-') {
     return Error("bad flag syntax: " + std::string(arg));
   }
   if (word.option == nullptr) return Error("unknown flag: --" + std::string(word.name));
-  OptionSpec& option = *word.option;
+  OptionSpec& option = inSet(options, word.option);
   if (word.value) return setOption(option, *word.value);
-  if (!option.takesValue()) return setOption(option, option.noValueDefault);
+  if (!option.takesValue()) return setOption(option, option.noValueDefault());
   if (at + 1 < args.size()) return setOption(option, args[++at]);
   return Error("flag needs an argument: " + std::string(arg));
 }
 
 // Applies the group of shorthands args[at]; may take the next argument as
 // the value of its last shorthand.
-Status parseShorthands(const OptionSet& options, const WordReading& word, Arguments args,
+Status parseShorthands(OptionSet& options, const WordReading& word, Arguments args,
                        std::size_t& at) {
   for (const char shorthand : word.name) {
     OptionSpec& option = *options.findShorthand(shorthand);
-    if (auto error = setOption(option, option.noValueDefault)) return error;
+    if (auto error = setOption(option, option.noValueDefault())) return error;
   }
   if (word.rest.empty() || word.leftAlone) return {};
   if (word.option == nullptr) return shorthandError(ShorthandFault::kUnknown, word.rest);
-  if (word.value) return setOption(*word.option, *word.value);
-  if (at + 1 < args.size()) return setOption(*word.option, args[++at]);
+  OptionSpec& option = inSet(options, word.option);
+  if (word.value) return setOption(option, *word.value);
+  if (at + 1 < args.size()) return setOption(option, args[++at]);
   return shorthandError(ShorthandFault::kNeedsValue, word.rest);
 }
 
@@ -140,10 +119,8 @@ Status parseOptions(OptionSet& options, Arguments args) {
     Status error;
     switch (word.kind) {
       case WordKind::kValue:
-        // Room for every word left, at once: growing by doubling copies the
-        // list over and over, and each fresh page of the copies costs a page
-        // fault (100,000 mixed words: 653 page faults down to 523, 13.1 ms of
-        // process time down to 11.5 ms).
+        // Room for every word left, at once: growing by doubling would copy
+        // a long list over and over.
         if (options.positionals.capacity() == 0) options.positionals.reserve(args.size() - at);
         options.positionals.push_back(args[at]);
         break;
@@ -154,7 +131,7 @@ Status parseOptions(OptionSet& options, Arguments args) {
         return {};
       }
       case WordKind::kLongOption:
-        error = parseLongOption(word, args, at);
+        error = parseLongOption(options, word, args, at);
         break;
       case WordKind::kShorthands:
         error = parseShorthands(options, word, args, at);

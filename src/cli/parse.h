@@ -1,7 +1,8 @@
 // The option grammar: how a word of a command line reads against an option
 // set, the parser, and the scan for the words that name commands. Nothing
-// here writes: the outputs are the error returned and the values, changed
-// marks and positionals left in the set.
+// here writes to a stream: the outputs are the error returned, the values,
+// changed marks and positionals left in the run's set, and the values
+// stored in the variables options are bound to.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +35,7 @@ struct WordReading {
   std::string_view rest{};
   // The option named last: the long option, the one whose shorthand begins
   // `rest`, or else the last of the run; null when that name is unknown.
-  OptionSpec* option = nullptr;
+  const OptionSpec* option = nullptr;
   // A value given in the word itself: after "=", or the bytes after a
   // shorthand that takes a value.
   std::optional<std::string_view> value{};

@@ -6,12 +6,19 @@
 #include <new>
 #include <utility>
 
+#include "cli/compile.h"
 #include "cli/output.h"
 #include "cli/text.h"
 
 namespace mnem::cmd {
 
 namespace {
+
+// The commands under the root, in the order help lists them: one line each,
+// `&searchCmd,` for a command declared in cmd/search.h.
+constexpr std::array<const cli::Command*, 0> kRootCommands{};
+
+constexpr cli::Command kRoot = rootCommand(kRootCommands);
 
 // The value of an environment variable; unset and empty are alike.
 std::string_view lookup(const cli::Environment& env, const char* name) {
@@ -29,38 +36,29 @@ void reportOutOfMemory() {
 
 }  // namespace
 
-cli::CommandNode rootCmd;
 GlobalOptions globalOptions;
 
-void setUpRoot(cli::CommandNode& root, GlobalOptions& values, const cli::Environment& env) {
-  root.useString = "mnem";
-  root.shortDescription = "知识库 CLI 工具";
-  root.longDescription = "mnem-cli: 知识库搜索与管理工具，支持知识图谱搜索";
+std::string defaultVault(const cli::Environment& env) {
+  const std::string_view fromEnv = lookup(env, "MNEM_VAULT");
+  if (!fromEnv.empty()) return std::string(fromEnv);
+  return cli::concat({lookup(env, "HOME"), "/orvel/note/001/笔记001"});
+}
 
-  // Paths are joined as bytes: nothing is expanded, normalised or checked.
-  const std::string_view homeDir = lookup(env, "HOME");
-  const std::string_view vaultFromEnv = lookup(env, "MNEM_VAULT");
-  root.persistentOptions.addText(
-      {.target = &values.vault,
-       .longName = "vault",
-       .usage = "知识库根目录",
-       .defaultText = vaultFromEnv.empty() ? cli::concat({homeDir, "/orvel/note/001/笔记001"})
-                                           : std::string(vaultFromEnv)});
-  root.persistentOptions.addText(
-      {.target = &values.db,
-       .longName = "db",
-       .usage = "索引数据库路径",
-       .defaultText = cli::concat({homeDir, "/.cache/mnem-cli/mnem.db"})});
+std::string defaultDb(const cli::Environment& env) {
+  return cli::concat({lookup(env, "HOME"), "/.cache/mnem-cli/mnem.db"});
+}
+
+const cli::Tree& programTree() {
+  return cli::CompiledTree<kRoot>::tree();
 }
 
 void init() {
   cli::prepareStandardStreams();
   std::set_new_handler(reportOutOfMemory);
-  setUpRoot(rootCmd, globalOptions, [](const char* name) { return std::getenv(name); });
 }
 
-int answer(cli::CommandNode& root, cli::Arguments args, cli::Io& io) {
-  cli::Status error = cli::answerCommandLine(root, args, io);
+int answer(const cli::Tree& tree, cli::Arguments args, cli::Io& io) {
+  cli::Status error = cli::answerCommandLine(tree, args, io);
   if (!error) return 0;
   if (error->kind() == cli::Error::Kind::kMessage) {
     std::string line = std::move(*error).takeMessage();
@@ -74,7 +72,7 @@ int Execute(cli::Arguments args) {
   cli::FdSink out(STDOUT_FILENO, "/dev/stdout");
   cli::FdSink err(STDERR_FILENO, "/dev/stderr");
   cli::Io io{out, err, [](const char* name) { return std::getenv(name); }};
-  return answer(rootCmd, args, io);
+  return answer(programTree(), args, io);
 }
 
 }  // namespace mnem::cmd

@@ -1,42 +1,65 @@
-// The root command `mnem`, its global options and the entry of a run.
+// The program's command tree: the root command `mnem`, its global options
+// and the commands under it; and the entry of a run.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "cli/command.h"
 #include "cli/execute.h"
 
 namespace mnem::cmd {
 
-// The values of the global options.
+// The values of the global options, bound to `--vault` and `--db`.
 struct GlobalOptions {
-  std::string vault;  // --vault: the root folder of the knowledge base
-  std::string db;     // --db: the path of the index database
+  std::string vault;  // the root folder of the knowledge base
+  std::string db;     // the path of the index database
 };
-
-// The root command and its global options; set up once by `init` and used
-// by `Execute`.
-extern cli::CommandNode rootCmd;
 extern GlobalOptions globalOptions;
 
-// Fills `root` with the root command's texts and registers the global
-// options, bound to `values`, with defaults resolved from the environment's
-// HOME and MNEM_VAULT.
-void setUpRoot(cli::CommandNode& root, GlobalOptions& values, const cli::Environment& env);
+// The defaults of the global options: HOME and MNEM_VAULT, read when a run
+// starts; paths are joined as bytes, nothing expanded or checked.
+std::string defaultVault(const cli::Environment& env);
+std::string defaultDb(const cli::Environment& env);
 
-// The start-up step: makes the standard streams dependable, has a failed
-// allocation reported, and sets up `rootCmd` from the process environment.
-// Runs once, before any argument is looked at.
+inline constexpr std::array<cli::Option, 2> kGlobalOptions = {
+    cli::TextOption{.target = &globalOptions.vault,
+                    .longName = "vault",
+                    .usage = "知识库根目录",
+                    .defaultFrom = defaultVault},
+    cli::TextOption{.target = &globalOptions.db,
+                    .longName = "db",
+                    .usage = "索引数据库路径",
+                    .defaultFrom = defaultDb},
+};
+
+// The root command with `children` under it. The program's tree is
+// `rootCommand(kRootCommands)` (root.cpp); the guide's test makes one of its
+// own.
+consteval cli::Command rootCommand(std::span<const cli::Command* const> children) {
+  return {.use = "mnem",
+          .shortDescription = "知识库 CLI 工具",
+          .longDescription = "mnem-cli: 知识库搜索与管理工具，支持知识图谱搜索",
+          .persistentOptions = kGlobalOptions,
+          .children = children};
+}
+
+// The program's tree, compiled: what the binary, the tests, the fuzzers and
+// the benchmarks all run.
+const cli::Tree& programTree();
+
+// The start-up step: makes the standard streams dependable and has a failed
+// allocation reported. Runs once, before any argument is looked at.
 void init();
 
-// Answers one command line on `root` and returns the exit status: after an
+// Answers one command line on `tree` and returns the exit status: after an
 // error report the message is repeated alone on the last line, status 1.
-int answer(cli::CommandNode& root, cli::Arguments args, cli::Io& io);
+int answer(const cli::Tree& tree, cli::Arguments args, cli::Io& io);
 
 // Answers the command line `args` (the process arguments less the program
-// name) on `rootCmd` with the process's streams; returns the exit status.
+// name) on the program's tree with the process's streams; returns the exit
+// status.
 int Execute(cli::Arguments args);
 
 }  // namespace mnem::cmd
