@@ -53,11 +53,11 @@ struct Outcome {
   std::string merged;
 };
 
-// Answers `args` below `root` with the streams in `memory`; status 1 when
-// the framework returns an error.
-inline Outcome answerInMemory(cli::CommandNode& root, const std::vector<std::string>& args,
+// Answers `args` on `tree` with the streams in `memory`; status 1 when the
+// framework returns an error.
+inline Outcome answerInMemory(const cli::Tree& tree, const std::vector<std::string>& args,
                               MemoryIo& memory) {
-  const cli::Status error = cli::answerCommandLine(root, argumentsOf(args), memory.io);
+  const cli::Status error = cli::answerCommandLine(tree, argumentsOf(args), memory.io);
   return {error ? 1 : 0, memory.out.text, memory.err.text, memory.merged};
 }
 

@@ -14,18 +14,6 @@
 
 namespace mnem::cli {
 
-// Bits of the directive line that tells the script what to do with the
-// candidates.
-enum CompletionDirective : unsigned {
-  kDirectiveDefault = 0,        // candidates, else the shell's own completion
-  kDirectiveError = 1,          // offer nothing
-  kDirectiveNoSpace = 2,        // no space after the completed word
-  kDirectiveNoFileComp = 4,     // no file names when there is no candidate
-  kDirectiveFilterFileExt = 8,  // the candidates are file extensions
-  kDirectiveFilterDirs = 16,    // complete folder names only
-  kDirectiveKeepOrder = 32,     // keep the candidates' order
-};
-
 // The printed names of the set bits, in ascending order, joined by ", ".
 std::string directiveName(unsigned directive);
 

@@ -66,8 +66,19 @@ struct CompletionQuery {
   const Environment& env;
 };
 
-// Completion directive bits (see complete.h for their meaning).
-// A hook adds its candidates and returns the directive.
+// Bits of the directive line that tells the script what to do with the
+// candidates.
+enum CompletionDirective : unsigned {
+  kDirectiveDefault = 0,        // candidates, else the shell's own completion
+  kDirectiveError = 1,          // offer nothing
+  kDirectiveNoSpace = 2,        // no space after the completed word
+  kDirectiveNoFileComp = 4,     // no file names when there is no candidate
+  kDirectiveFilterFileExt = 8,  // the candidates are file extensions
+  kDirectiveFilterDirs = 16,    // complete folder names only
+  kDirectiveKeepOrder = 32,     // keep the candidates' order
+};
+
+// A completion hook adds its candidates and returns the directive.
 using Completer = unsigned (*)(const CompletionQuery& query, std::vector<Candidate>& out);
 // Checks a converted value's text; the error's text is the reason.
 using Validator = Status (*)(std::string_view text);
