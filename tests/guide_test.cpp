@@ -1,22 +1,34 @@
 // The worked example of docs/adding-a-command.md: the guide's code is
 // compiled in here (guide_example.h is made from it), and each command line
-// that the guide shows in a console block is answered by the example's
-// commands under a root set up with HOME=/home/u; standard output and
-// standard error, in their merged order, must be the block's text.
+// that the guide shows in a console block is answered by a root with the
+// guide's command under it, with HOME=/home/u; standard output and standard
+// error, in their merged order, must be the block's text.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "arguments.h"
+#include "cli/compile.h"
+#include "cmd/root.h"
 #include "files.h"
 #include "guide_example.h"
-#include "root_run.h"
+#include "memory_io.h"
 
 namespace mnem {
 namespace {
 
+constexpr std::initializer_list<const cli::Command*> kGuideCommands = {&cmd::searchCmd};
+constexpr cli::Command kGuideRoot =
+    cmd::rootCommand({kGuideCommands.begin(), kGuideCommands.size()});
+
+const cli::Tree& guideTree() {
+  return cli::CompiledTree<kGuideRoot>::tree();
+}
+
 struct Example {
-  std::vector<std::string> args;  // the words after "$ mnem", split at spaces
+  std::vector<std::string> args;  // the words after "$ mnem", split at spaces; '' is empty
   std::string output;
 };
 
@@ -30,7 +42,8 @@ std::vector<Example> consoleExamples(const std::string& guide) {
     Example example;
     for (std::size_t word = at; word < lineEnd;) {
       const std::size_t end = std::min(guide.find(' ', word + 1), lineEnd);
-      example.args.push_back(guide.substr(word + 1, end - word - 1));
+      const std::string text = guide.substr(word + 1, end - word - 1);
+      example.args.push_back(text == "''" ? "" : text);
       word = end;
     }
     example.output = guide.substr(lineEnd + 1, close - lineEnd - 1);
@@ -42,13 +55,17 @@ std::vector<Example> consoleExamples(const std::string& guide) {
 
 TEST(Guide, CommandLinesAnswerAsShown) {
   const std::vector<Example> examples = consoleExamples(testing::readFile(MNEM_GUIDE));
-  ASSERT_EQ(examples.size(), 4u);
+  ASSERT_EQ(examples.size(), 6u);
   for (const Example& example : examples) {
-    testing::RootRun run;
-    const cmd::TagCommands tags(run.root);
-    EXPECT_EQ(run.run(example.args).merged, example.output)
-        << ::testing::PrintToString(example.args);
+    testing::MemoryIo memory;
+    memory.env = {{"HOME", "/home/u"}};
+    (void)cmd::answer(guideTree(), testing::argumentsOf(example.args), memory.io);
+    EXPECT_EQ(memory.merged, example.output) << ::testing::PrintToString(example.args);
   }
+}
+
+TEST(Guide, TheTreeIsSound) {
+  EXPECT_EQ(cli::checkDefinitions(guideTree()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+#!/bin/bash
+# Every command declared in a header of src/cmd/ is in a list of commands
+# there (the root's, or a command's children): one declared and not listed
+# would be compiled and never reachable.
+set -u
+dir=$1
+status=0
+declared=$(grep -ho 'constexpr \(mnem::\)\?cli::Command [A-Za-z0-9_]\+' "$dir"/*.h "$dir"/*.cpp | awk '{print $NF}')
+for name in $declared; do
+    case $name in kRoot) continue ;; esac
+    if ! grep -q "&$name\b" "$dir"/*.h "$dir"/*.cpp; then
+        echo "FAIL: $name is declared but in no list of commands (add &$name, to kRootCommands in src/cmd/root.cpp, or to its parent's children)"
+        status=1
+    fi
+done
+((status)) || echo "all listed"
+exit $status
