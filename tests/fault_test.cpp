@@ -79,11 +79,15 @@ TEST(Faults, StandardStreamClosedAtStart) {
 
 TEST(Faults, StandardStreamsOnAFullDevice) {
   for (const Line& line : kLines) {
-    // Only a failed help write is described; the status never changes.
-    const std::string described =
-        line.out == kHelp ? "write /dev/stdout: no space left on device\n" : "";
+    // A failed write of help or of an answer is described, before the
+    // answer's summary line; the status never changes.
+    std::string err = line.err;
+    if (!line.out.empty()) {
+      const std::size_t summary = std::min(err.find("Completion ended"), err.size());
+      err.insert(summary, "write /dev/stdout: no space left on device\n");
+    }
     Finished f = run({.args = line.args, .env = kHome, .stdoutMode = Stdout::kDevFull});
-    EXPECT_EQ(f.err, described + line.err) << describe(line, "stdout full");
+    EXPECT_EQ(f.err, err) << describe(line, "stdout full");
     EXPECT_EQ(f.exitStatus, line.status) << describe(line, "stdout full");
 
     f = run({.args = line.args, .env = kHome, .stderrOnDevFull = true});

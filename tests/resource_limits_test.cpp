@@ -9,12 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "files.h"
@@ -101,28 +99,12 @@ TEST_F(ResourceLimits, DebugLogThatIsAFifoWithoutAReaderIsSkipped) {
   EXPECT_EQ(f.exitStatus, 0);
 }
 
-// Whether the process `pid` has `path` open for writing. (Before it runs
-// the program, the child holds the descriptors of the test for a moment.)
-bool hasOpenForWriting(pid_t pid, const std::string& path) {
-  std::error_code error;
-  const std::string proc = "/proc/" + std::to_string(pid);
-  for (const auto& entry : std::filesystem::directory_iterator(proc + "/fd", error)) {
-    if (std::filesystem::read_symlink(entry.path(), error) != path) continue;
-    const std::string info = readFile(proc + "/fdinfo/" + entry.path().filename().string());
-    const std::size_t flags = info.find("flags:");
-    // The access mode is the last octal digit of the flags.
-    const std::size_t end = info.find('\n', flags);
-    if (flags != std::string::npos && end != std::string::npos && info[end - 1] == '1') return true;
-  }
-  return false;
-}
-
-TEST_F(ResourceLimits, DebugLogWhoseReaderGoesAwayIsAFailedWrite) {
+TEST_F(ResourceLimits, DebugLogWhoseReaderDoesNotReadIsAFailedWrite) {
   const std::string fifo = dir_ + "/fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  // The FIFO is filled, so that the program's write waits; then its reader
-  // goes away.
-  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  // The FIFO has a reader that reads nothing, and is full: the program's
+  // write would wait for ever, and fails instead.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   const int filler = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
   ASSERT_GE(filler, 0);
@@ -134,19 +116,11 @@ TEST_F(ResourceLimits, DebugLogWhoseReaderGoesAwayIsAFailedWrite) {
 
   const Finished f = run({.args = kRequestWithError,
                           .env = {"HOME=/home/u", "BASH_COMP_DEBUG_FILE=" + fifo},
-                          .whileRunning =
-                              [&](pid_t pid) {
-                                for (int i = 0; i < 10000 && !hasOpenForWriting(pid, fifo); ++i) {
-                                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                                }
-                                ::close(reader);
-                                reader = -1;
-                              },
                           .alarmSeconds = 20});
-  if (reader >= 0) ::close(reader);
+  ::close(reader);
   EXPECT_EQ(f.signal, 0);
   EXPECT_EQ(f.out, "");
-  EXPECT_EQ(f.err, "Error: write " + fifo + ": broken pipe\n");
+  EXPECT_EQ(f.err, "Error: write " + fifo + ": resource temporarily unavailable\n");
   EXPECT_EQ(f.exitStatus, 1);
 }
 
