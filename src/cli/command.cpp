@@ -15,16 +15,16 @@ bool listed(const OptionSet& set, std::string_view longName) {
   return set.find(longName) != nullptr;
 }
 
-// The hooks of one command: its action and the pointers of its options.
+// The hooks of one command: its action and the pointers of its options,
+// its own first.
 struct HookSet {
-  std::vector<OptionHooks> options;
-  std::vector<OptionHooks> persistent;
+  std::vector<OptionHooks> storage;
   CommandHooks hooks;
 
   explicit HookSet(const CommandRef& command)
-      : options(command.record().optionCount), persistent(command.record().persistentCount) {
-    hooks.options = options;
-    hooks.persistent = persistent;
+      : storage(command.record().optionCount + command.record().persistentCount) {
+    hooks.options = std::span(storage).first(command.record().optionCount);
+    hooks.persistent = std::span(storage).subspan(command.record().optionCount);
     command.tree().hooks(command.index(), hooks);
   }
 };
@@ -32,7 +32,7 @@ struct HookSet {
 // Adds the options of `records` to `out` unless one of their long name is
 // listed; with `hooks`, resolves them for the run.
 void addOptions(const Tree& tree, std::uint32_t first, std::uint32_t count, bool inherited,
-                const std::vector<OptionHooks>* hooks, const Environment* env, OptionSet& out) {
+                std::span<const OptionHooks> hooks, const Environment* env, OptionSet& out) {
   for (std::uint32_t i = 0; i < count; ++i) {
     const OptionRecord& record = tree.options[first + i];
     const std::string_view longName = tree.textOf(record.longName);
@@ -44,8 +44,8 @@ void addOptions(const Tree& tree, std::uint32_t first, std::uint32_t count, bool
     option.kind = tree.kind(record.kind);
     option.hidden = record.hidden;
     option.inherited = inherited;
-    if (hooks == nullptr) continue;
-    const OptionHooks& hook = (*hooks)[i];
+    if (hooks.empty()) continue;
+    const OptionHooks& hook = hooks[i];
     option.target = hook.target;
     option.validate = hook.validate;
     option.complete = hook.complete;
@@ -84,14 +84,14 @@ void collectOptions(std::span<const CommandRef> path, Run& out, const Environmen
     if (env != nullptr) hooks.emplace(command);
     if (self) {
       addOptions(command.tree(), record.options, record.optionCount, false,
-                 hooks ? &hooks->options : nullptr, env, set);
+                 hooks ? hooks->hooks.options : std::span<const OptionHooks>(), env, set);
       if (hooks) {
         out.action = hooks->hooks.action;
         out.completeArgs = hooks->hooks.completeArgs;
       }
     }
     addOptions(command.tree(), record.persistent, record.persistentCount, !self,
-               hooks ? &hooks->persistent : nullptr, env, set);
+               hooks ? hooks->hooks.persistent : std::span<const OptionHooks>(), env, set);
   }
   if (env == nullptr) return;
   if (!listed(set, "help")) {
@@ -105,6 +105,10 @@ void collectOptions(std::span<const CommandRef> path, Run& out, const Environmen
     help.defaultText = "false";
   }
   for (OptionSpec& option : set.options) assignDefault(option);
+}
+
+Action actionOf(const CommandRef& command) {
+  return HookSet(command).hooks.action;
 }
 
 std::optional<std::size_t> firstCommandWord(Arguments args, std::span<const CommandRef> path) {
@@ -184,6 +188,9 @@ Status checkArgs(const Run& run, Arguments positionals) {
 
 namespace {
 
+// The long names and shorthands a command sees, in the order met.
+using Names = std::vector<std::pair<std::string_view, std::string_view>>;
+
 struct DefinitionChecker {
   const Tree& tree;
   std::vector<std::string> faults;
@@ -192,10 +199,8 @@ struct DefinitionChecker {
     faults.push_back(concat({where, ": ", what}));
   }
 
-  // Checks the options of `command` with those it inherits (`inherited`:
-  // long names and shorthands of its ancestors' persistent options).
-  void checkOptions(const std::string& where, std::span<const OptionRecord> options,
-                    std::vector<std::pair<std::string_view, std::string_view>>& seen) {
+  // Checks `options` against those already `seen`, and adds them there.
+  void checkOptions(const std::string& where, std::span<const OptionRecord> options, Names& seen) {
     for (const OptionRecord& record : options) {
       const std::string_view longName = tree.textOf(record.longName);
       const std::string_view shorthand = tree.textOf(record.shorthand);
@@ -234,8 +239,8 @@ struct DefinitionChecker {
     }
   }
 
-  void check(const CommandRef& command, const std::string& parentName,
-             std::vector<std::pair<std::string_view, std::string_view>> inherited) {
+  // `names`: those of the options the command inherits.
+  void check(const CommandRef& command, const std::string& parentName, Names names) {
     const CommandRecord& record = command.record();
     const std::string where = parentName.empty() ? std::string(command.name())
                                                  : concat({parentName, " ", command.name()});
@@ -245,10 +250,9 @@ struct DefinitionChecker {
     }
     // The options a command parses with: its own, its persistent ones and
     // those it inherits; its persistent ones are inherited below it.
-    std::vector<std::pair<std::string_view, std::string_view>> own = inherited;
-    checkOptions(where, tree.options.subspan(record.persistent, record.persistentCount), own);
-    std::vector<std::pair<std::string_view, std::string_view>> below = own;
-    checkOptions(where, tree.options.subspan(record.options, record.optionCount), own);
+    checkOptions(where, tree.options.subspan(record.persistent, record.persistentCount), names);
+    const Names below = names;
+    checkOptions(where, tree.options.subspan(record.options, record.optionCount), names);
     std::vector<std::string_view> words;
     for (std::size_t i = 0; i < command.childCount(); ++i) {
       const CommandRef child = command.child(i);

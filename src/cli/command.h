@@ -202,6 +202,9 @@ struct Run {
 // looked up, and the help option added unless one of that name is listed.
 void collectOptions(std::span<const CommandRef> path, Run& out, const Environment* env);
 
+// The command's action, without its options.
+Action actionOf(const CommandRef& command);
+
 // The position of the first word of `args` that can name a subcommand of
 // the last command of `path`, scanned with the options it sees.
 std::optional<std::size_t> firstCommandWord(Arguments args, std::span<const CommandRef> path);

@@ -171,14 +171,23 @@ Status answerCompletionRequest(const Run& request, Arguments words, Io& io) {
   }
   const bool withDescriptions = request.calledAs != kRequestWordNoDesc;
   std::string answer;
+  answer.reserve(1024);
   for (const Candidate& candidate : completions.candidates) {
     // The line is the word, a tab and the description, up to its first
-    // newline and without white space at either end.
-    std::string line = candidate.word;
-    if (withDescriptions) line += concat({"\t", candidate.description});
-    std::string_view shown = line;
-    if (!withDescriptions) shown = shown.substr(0, shown.find('\t'));  // a tab in the word
-    answer += trimSpace(shown.substr(0, shown.find('\n')));
+    // newline and without white space at either end: appended whole, then
+    // cut to that.
+    const std::size_t start = answer.size();
+    answer += candidate.word;
+    if (withDescriptions) {
+      answer += '\t';
+      answer += candidate.description;
+    }
+    std::string_view line = std::string_view(answer).substr(start);
+    if (!withDescriptions) line = line.substr(0, line.find('\t'));  // a tab in the word
+    line = trimSpace(line.substr(0, line.find('\n')));
+    const std::size_t from = static_cast<std::size_t>(line.data() - answer.data());
+    answer.erase(from + line.size());
+    answer.erase(start, from - start);
     answer += '\n';
   }
   answer += concat({":", NumberText(completions.directive).view(), "\n"});
@@ -236,6 +245,7 @@ Completions computeCompletions(const Tree& tree, Arguments words, const Environm
   Arguments typed = run.args;
 
   Completions result;
+  result.candidates.reserve(8);
   Status unsupported;
   const OptionSpec* valueOption = findValueOption(run, typed, partial, unsupported);
 

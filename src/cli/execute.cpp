@@ -33,9 +33,17 @@ Status answerCommandLine(const Tree& tree, Arguments args, Io& io) {
   } else {
     findCommand(tree, args, run);
   }
-  collectOptions(run.path, run, &io.env);
+  // A command that parses gets its options now; one that does not needs
+  // them only for its help text or error report.
+  const bool parses = !run.command().record().optionParsingOff;
+  if (parses) {
+    collectOptions(run.path, run, &io.env);
+  } else {
+    run.action = actionOf(run.command());
+  }
   Status error = executeCommand(run, io);
   if (!error) return {};
+  if (!parses) collectOptions(run.path, run, &io.env);
   if (error->isHelpRequested()) {
     if (auto failed = io.out.write(renderHelp(run))) {
       (void)io.err.write(concat({failed->message(), "\n"}));

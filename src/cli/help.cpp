@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/text.h"
@@ -52,7 +53,8 @@ void appendIndented(std::string& out, std::string_view text, std::size_t indent)
   out += text;
 }
 
-void appendOptionTable(std::string& table, OptionList options) {
+// Sorts `options` in place.
+void appendOptionTable(std::string& table, OptionList& options) {
   std::sort(options.begin(), options.end(), longNameLess);
   struct Row {
     const OptionSpec* option;
@@ -60,6 +62,7 @@ void appendOptionTable(std::string& table, OptionList options) {
     std::size_t leftWidth;
   };
   std::vector<Row> rows;
+  rows.reserve(options.size());
   std::size_t width = 0;
   for (const OptionSpec* option : options) {
     if (option->hidden) continue;
@@ -84,7 +87,7 @@ void appendOptionTable(std::string& table, OptionList options) {
 }
 
 // `heading` is the section's title line with the empty line before it.
-void appendOptionsSection(std::string& out, std::string_view heading, const OptionList& options) {
+void appendOptionsSection(std::string& out, std::string_view heading, OptionList options) {
   if (!anyVisible(options)) return;
   out += heading;
   const std::size_t start = out.size();
@@ -160,10 +163,14 @@ void appendUsage(std::string& out, const Run& run) {
     }
   }
   appendCommandsSection(out, children);
-  appendOptionsSection(out, "\n\nFlags:\n", local);
-  appendOptionsSection(out, "\n\nGlobal Flags:\n", inherited);
+  appendOptionsSection(out, "\n\nFlags:\n", std::move(local));
+  appendOptionsSection(out, "\n\nGlobal Flags:\n", std::move(inherited));
   out += '\n';
 }
+
+// Room for a usage text and more at once, so that it is not copied as it
+// grows.
+constexpr std::size_t kTextRoom = 1024;
 
 }  // namespace
 
@@ -172,6 +179,7 @@ std::string renderHelp(const Run& run) {
   const std::string_view description =
       command.longDescription().empty() ? command.shortDescription() : command.longDescription();
   std::string help;
+  help.reserve(kTextRoom);
   if (!description.empty()) {
     help += trimRightSpace(description);
     help += "\n\n";
@@ -182,12 +190,17 @@ std::string renderHelp(const Run& run) {
 
 std::string renderUsage(const Run& run) {
   std::string usage;
+  usage.reserve(kTextRoom);
   appendUsage(usage, run);
   return usage;
 }
 
 std::string renderErrorReport(const Run& run, std::string_view message) {
-  std::string report = concat({"Error: ", message, "\n"});
+  std::string report;
+  report.reserve(kTextRoom + message.size());
+  report += "Error: ";
+  report += message;
+  report += '\n';
   appendUsage(report, run);
   report += '\n';
   return report;
@@ -195,7 +208,8 @@ std::string renderErrorReport(const Run& run, std::string_view message) {
 
 std::string renderOptionTable(std::span<const OptionSpec* const> options) {
   std::string table;
-  appendOptionTable(table, OptionList(options.begin(), options.end()));
+  OptionList sorted(options.begin(), options.end());
+  appendOptionTable(table, sorted);
   return table;
 }
 

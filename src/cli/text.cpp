@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace mnem::cli {
 namespace {
@@ -140,6 +141,13 @@ std::size_t leadingSpace(std::string_view text) {
 
 }  // namespace
 
+// The bytes that stand for themselves between double quotes.
+constexpr std::array<bool, 256> kPlainBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int b = 0x20; b < 0x7F; ++b) plain[static_cast<std::size_t>(b)] = b != '"' && b != '\\';
+  return plain;
+}();
+
 void appendQuotedText(std::string& out, std::string_view text) {
   out.reserve(out.size() + text.size() + 2);  // the length when nothing needs escaping
   out += '"';
@@ -148,7 +156,7 @@ void appendQuotedText(std::string& out, std::string_view text) {
   std::size_t run = 0;
   for (std::size_t at = 0; at < text.size();) {
     const auto byte = static_cast<unsigned char>(text[at]);
-    if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+    if (kPlainBytes[byte]) {
       ++at;
       continue;
     }
@@ -176,9 +184,13 @@ void appendQuotedText(std::string& out, std::string_view text) {
 std::string concat(std::initializer_list<std::string_view> pieces) {
   std::size_t size = 0;
   for (const std::string_view piece : pieces) size += piece.size();
-  std::string text;
-  text.reserve(size);
-  for (const std::string_view piece : pieces) text += piece;
+  std::string text(size, '\0');
+  char* at = text.data();
+  for (const std::string_view piece : pieces) {
+    if (piece.empty()) continue;  // an empty view may have no data to copy from
+    std::memcpy(at, piece.data(), piece.size());
+    at += piece.size();
+  }
   return text;
 }
 
