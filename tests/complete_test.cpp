@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "cli/compile.h"
 #include "cli/execute.h"
+#include "cmd/root.h"
 #include "memory_io.h"
+#include "notes_tree.h"
 #include "root_run.h"
 #include "root_texts.h"
 
@@ -147,19 +152,35 @@ TEST(Completion, WithoutWordsGivesTheErrorReport) {
   }
 }
 
+// The root's global options beside options of the tests' own whose texts
+// hold tabs, newlines and white space.
+std::string oddValue;
+constexpr std::array<cli::Option, 4> kOddOptions = {
+    cmd::kGlobalOptions[0],
+    cmd::kGlobalOptions[1],
+    cli::TextOption{.target = &oddValue, .longName = "\u3000odd", .usage = " first line \nsecond"},
+    cli::TextOption{.target = &oddValue, .longName = "tabbed", .usage = "a\tb "},
+};
+constexpr cli::Command kOddRoot{.use = "mnem", .persistentOptions = kOddOptions};
+constexpr std::array<cli::Option, 3> kSpacedOptions = {
+    cmd::kGlobalOptions[0],
+    cmd::kGlobalOptions[1],
+    cli::TextOption{.target = &oddValue, .longName = " spaced ", .usage = "x"},
+};
+constexpr cli::Command kSpacedRoot{.use = "mnem", .persistentOptions = kSpacedOptions};
+
 TEST(Completion, CandidatesAreCutAndTrimmed) {
-  // Option texts of the tests' own, with tabs, newlines and white space; the
-  // candidates are in byte order of the long names.
-  RootRun run;
-  std::string value;
-  run.root.persistentOptions.addText(
-      {.target = &value, .longName = "\u3000odd", .usage = " first line \nsecond"});
-  run.root.persistentOptions.addText({.target = &value, .longName = "tabbed", .usage = "a\tb "});
-  EXPECT_EQ(run.run({"__complete", "-"}).out, kDb + kHelpLong + kHelpShort + "--tabbed\ta\tb\n" +
-                                                  kVault + "--\u3000odd\t first line\n:4\n");
-  RootRun noDesc;
-  noDesc.root.persistentOptions.addText({.target = &value, .longName = " spaced ", .usage = "x"});
-  EXPECT_EQ(noDesc.run({"__completeNoDesc", "--"}).out, "-- spaced\n--db\n--help\n--vault\n:4\n");
+  // The candidates are in byte order of the long names.
+  testing::MemoryIo memory;
+  EXPECT_EQ(
+      testing::answerInMemory(cli::CompiledTree<kOddRoot>::tree(), {"__complete", "-"}, memory).out,
+      kDb + kHelpLong + kHelpShort + "--tabbed\ta\tb\n" + kVault +
+          "--\u3000odd\t first line\n:4\n");
+  testing::MemoryIo noDesc;
+  EXPECT_EQ(testing::answerInMemory(cli::CompiledTree<kSpacedRoot>::tree(),
+                                    {"__completeNoDesc", "--"}, noDesc)
+                .out,
+            "-- spaced\n--db\n--help\n--vault\n:4\n");
 }
 
 TEST(DirectiveName, EveryCombination) {
@@ -189,40 +210,50 @@ TEST(Completion, HugeTypedWordLists) {
 
 // A tree of the tests' own: `app` with a text option that has a shorthand,
 // a boolean, and children with aliases, one of them hidden.
-struct Tree {
-  Tree() {
-    app.useString = "app";
-    app.ownOptions.addText({.target = &output, .longName = "output", .shorthand = "o"});
-    app.ownOptions.addBool({.target = &verbose, .longName = "verbose", .shorthand = "v"});
-    app.persistentOptions.addText({.target = &config, .longName = "config"});
-    serve.useString = "serve";
-    serve.shortDescription = "Serve files";
-    serve.aliases = {"s", "run"};
-    list.useString = "list";
-    list.shortDescription = "List things\nin detail";
-    list.aliases = {"ls"};
-    secret.useString = "secret";
-    secret.aliases = {"hidden"};
-    secret.hidden = true;
-    for (cli::CommandNode* child : {&serve, &list, &secret}) {
-      child->action = [](cli::CommandNode&, cli::Arguments, cli::Io&) -> cli::Status { return {}; };
-      app.addChild(*child);
-    }
-  }
+std::string output, config;
+bool verbose = false;
 
-  // The answer to `app __complete <words>`: standard output, then the summary.
-  std::string complete(std::vector<std::string> words) {
-    words.insert(words.begin(), "__complete");
-    const testing::Outcome outcome = testing::answerInMemory(app, words, memory);
-    EXPECT_EQ(outcome.status, 0);
-    return outcome.out + outcome.err;
-  }
+cli::Status succeed(const cli::Run&, cli::Arguments, cli::Io&) {
+  return {};
+}
 
-  testing::MemoryIo memory;
-  cli::CommandNode app, serve, list, secret;
-  std::string output, config;
-  bool verbose = false;
+constexpr std::array<cli::Option, 2> kAppOptions = {
+    cli::TextOption{.target = &output, .longName = "output", .shorthand = "o"},
+    cli::BoolOption{.target = &verbose, .longName = "verbose", .shorthand = "v"},
 };
+constexpr std::array<cli::Option, 1> kAppPersistent = {
+    cli::TextOption{.target = &config, .longName = "config"},
+};
+constexpr std::array<std::string_view, 2> kServeAliases = {"s", "run"};
+constexpr std::array<std::string_view, 1> kListAliases = {"ls"};
+constexpr std::array<std::string_view, 1> kSecretAliases = {"hidden"};
+constexpr cli::Command kServe{
+    .use = "serve", .shortDescription = "Serve files", .aliases = kServeAliases, .action = succeed};
+constexpr cli::Command kList{.use = "list",
+                             .shortDescription = "List things\nin detail",
+                             .aliases = kListAliases,
+                             .action = succeed};
+constexpr cli::Command kSecret{
+    .use = "secret", .aliases = kSecretAliases, .action = succeed, .hidden = true};
+constexpr std::array<const cli::Command*, 3> kAppChildren = {&kServe, &kList, &kSecret};
+constexpr cli::Command kApp{.use = "app",
+                            .options = kAppOptions,
+                            .persistentOptions = kAppPersistent,
+                            .children = kAppChildren};
+
+// The answer to `<root> __complete <words>` on `tree`: standard output, then
+// the summary.
+std::string complete(const cli::Tree& tree, std::vector<std::string> words) {
+  words.insert(words.begin(), "__complete");
+  testing::MemoryIo memory;
+  const testing::Outcome outcome = testing::answerInMemory(tree, words, memory);
+  EXPECT_EQ(outcome.status, 0);
+  return outcome.out + outcome.err;
+}
+
+std::string completeApp(const std::vector<std::string>& words) {
+  return complete(cli::CompiledTree<kApp>::tree(), words);
+}
 
 const std::string kCommands = "serve\tServe files\nlist\tList things\n:4\n" + kNoFile;
 
@@ -248,8 +279,7 @@ TEST(Completion, Subcommands) {
       {{"run", "-"}, "--config\n--help\thelp for serve\n-h\thelp for serve\n:4\n" + kNoFile},
   };
   for (const auto& c : cases) {
-    Tree tree;
-    EXPECT_EQ(tree.complete(c.words), c.answer) << ::testing::PrintToString(c.words);
+    EXPECT_EQ(completeApp(c.words), c.answer) << ::testing::PrintToString(c.words);
   }
 }
 
@@ -268,8 +298,46 @@ TEST(Completion, ShorthandWaitingForItsValue) {
       {{"-o", "x", ""}, kCommands},
   };
   for (const auto& c : cases) {
-    Tree tree;
-    EXPECT_EQ(tree.complete(c.words), c.answer) << ::testing::PrintToString(c.words);
+    EXPECT_EQ(completeApp(c.words), c.answer) << ::testing::PrintToString(c.words);
+  }
+}
+
+// The hooks of `notes`: a repeated option's completer with descriptions
+// and its directive, a choice offering its values by itself, and the
+// command's completer of positional words.
+TEST(Completion, Hooks) {
+  const std::string hooked =
+      "Completion ended with directive: ShellCompDirectiveNoSpace, "
+      "ShellCompDirectiveNoFileComp\n";
+  const std::string keepOrder = "Completion ended with directive: ShellCompDirectiveKeepOrder\n";
+  const std::string allTags = "work\tat work\nhome\tat home\nhobby\tfor fun\n:6\n";
+  const struct {
+    std::vector<std::string> words;
+    std::string answer;
+  } cases[] = {
+      {{"--tag", ""}, allTags + hooked},
+      {{"-t", ""}, allTags + hooked},
+      {{"--tag", "h"}, "home\tat home\nhobby\tfor fun\n:6\n" + hooked},
+      {{"--tag=ho"}, "home\tat home\nhobby\tfor fun\n:6\n" + hooked},
+      {{"-t=w"}, "work\tat work\n:6\n" + hooked},
+      {{"--tag", "x"}, ":6\n" + hooked},
+      {{"--format", ""}, "text\njson\n:4\n" + kNoFile},
+      {{"--format=j"}, "json\n:4\n" + kNoFile},
+      {{"--format", "x"}, ":4\n" + kNoFile},
+      {{"--limit", ""}, ":0\n" + kDefault},  // no hook and no choices
+      {{""}, "note1\tfor \"\"\n:32\n" + keepOrder},
+      {{"a", "b", "x"}, "note3\tfor \"x\"\n:32\n" + keepOrder},
+      {{"--tag", "a", "b", "-n", "5", "c\t"}, "note2\tfor \"c\\t\"\n:32\n" + keepOrder},
+      {{"-"},
+       "--format\tthe output format\n--help\thelp for notes\n-h\thelp for notes\n"
+       "--label\tlabels of the note\n--limit\tat most count notes\n-n\tat most count notes\n"
+       "--offset\tnotes to skip\n--tag\tthe tag to add\n-t\tthe tag to add\n"
+       "--title\tthe note's title\n:4\n" +
+           kNoFile},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(complete(testing::notesTree(), c.words), c.answer)
+        << ::testing::PrintToString(c.words);
   }
 }
 

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "cli/help.h"
+#include "cli/compile.h"
 #include "cmd/root.h"
 #include "memory_io.h"
+#include "notes_tree.h"
 #include "root_run.h"
 #include "root_texts.h"
 
@@ -89,17 +93,20 @@ TEST(Root, DefaultsComeFromTheEnvironment) {
   };
   for (const auto& c : cases) {
     RootRun run(c.env);
-    EXPECT_EQ(run.options.vault, c.vault);
-    EXPECT_EQ(run.options.db, c.db);
-    EXPECT_EQ(run.root.persistentOptions.find("vault")->defaultText, c.vault);
-    EXPECT_EQ(run.root.persistentOptions.find("db")->defaultText, c.db);
+    EXPECT_EQ(run.run({}).status, 0);
+    EXPECT_EQ(cmd::globalOptions.vault, c.vault);
+    EXPECT_EQ(cmd::globalOptions.db, c.db);
+    cli::Run started;
+    testing::startRun(cmd::programTree(), {}, started, run.memory.io.env);
+    EXPECT_EQ(started.option("vault")->defaultText, c.vault);
+    EXPECT_EQ(started.option("db")->defaultText, c.db);
   }
 }
 
 TEST(Root, OptionTablesShowTheStartUpDefaultsEscaped) {
   RootRun run({{"HOME", "/home/u"}, {"MNEM_VAULT", "a\"b\\c\td\ne\u00a0f\xff"}});
   const Outcome outcome = run.run({"--vault", "/given", "--nosuch"});
-  EXPECT_EQ(run.options.vault, "/given");
+  EXPECT_EQ(cmd::globalOptions.vault, "/given");
   EXPECT_EQ(outcome.err, errorReport("unknown flag: --nosuch",
                                      withDefaults(kRootUsage, R"("a\"b\\c\td\ne\u00a0f\xff")")));
 }
@@ -107,8 +114,22 @@ TEST(Root, OptionTablesShowTheStartUpDefaultsEscaped) {
 TEST(Root, LastOccurrenceWins) {
   RootRun run;
   EXPECT_EQ(run.run({"--vault", "a", "--vault=b", "--db", "", "--db=c"}).status, 0);
-  EXPECT_EQ(run.options.vault, "b");
-  EXPECT_EQ(run.options.db, "c");
+  EXPECT_EQ(cmd::globalOptions.vault, "b");
+  EXPECT_EQ(cmd::globalOptions.db, "c");
+}
+
+TEST(Root, EachRunStartsFromTheDefaults) {
+  RootRun given;
+  EXPECT_EQ(given.run({"--vault", "x", "--nosuch"}).err, errorReport("unknown flag: --nosuch"));
+  EXPECT_EQ(cmd::globalOptions.vault, "x");
+  RootRun next;
+  EXPECT_EQ(next.run({"--nosuch"}).err, errorReport("unknown flag: --nosuch"));
+  EXPECT_EQ(cmd::globalOptions.vault, "/home/u/orvel/note/001/笔记001");
+  RootRun otherHome(std::map<std::string, std::string>{{"HOME", "/h"}});
+  EXPECT_EQ(otherHome.run({"--nosuch"}).err,
+            errorReport("unknown flag: --nosuch",
+                        withDefaults(kRootUsage, R"("/h/orvel/note/001/笔记001")",
+                                     R"("/h/.cache/mnem-cli/mnem.db")")));
 }
 
 TEST(Root, FailedHelpWriteIsDescribedAndIsNoFailure) {
@@ -126,37 +147,50 @@ TEST(Root, FailedErrorReportWritesAreIgnored) {
   EXPECT_EQ(run.run({"--nosuch"}).status, 1);
 }
 
-// A tree of the tests' own: subcommand selection by name or alias, actions,
+TEST(RunCommandLine, EachRunStartsFromTheDefaults) {
+  MemoryIo first;
+  const Outcome given = testing::answerInMemory(
+      testing::notesTree(),
+      {"--limit", "5", "-t", "a", "-t", "b", "--label", "x", "--title", "T", "--format", "json"},
+      first);
+  EXPECT_EQ(given.out, R"(limit=5 offset=0 format=json tag=["a" "b"] label=["x"] title="T" args=[])"
+                       "\n");
+  MemoryIo second;
+  EXPECT_EQ(testing::answerInMemory(testing::notesTree(), {}, second).out, testing::kNotesDefaults);
+}
+
+// Trees of the tests' own: subcommand selection by name or alias, actions,
 // argument checks, and arguments passed through unparsed.
-struct Tree {
-  Tree() {
-    root.useString = "app";
-    root.persistentOptions.addText(
-        {.target = &config, .longName = "config", .shorthand = "c", .usage = "config file"});
-    get.useString = "get key";
-    get.aliases = {"g"};
-    get.argumentCheck = cli::minimumArgs(1);
-    get.action = [this](cli::CommandNode& command, cli::Arguments args, cli::Io&) -> cli::Status {
-      called = std::string(command.calledAs.word) + ":";
-      for (std::string_view arg : args) called += " " + std::string(arg);
-      return {};
-    };
-    raw.useString = "raw";
-    raw.optionParsingOff = true;
-    raw.action = get.action;
-    root.addChild(get);
-    root.addChild(raw);
-  }
+std::string config;
+std::string called;
 
-  Outcome run(const std::vector<std::string>& args) {
-    return testing::answerInMemory(root, args, memory);
-  }
-
+Outcome runOn(const cli::Tree& tree, const std::vector<std::string>& args) {
+  called.clear();
   MemoryIo memory;
-  cli::CommandNode root, get, raw;
-  std::string config;
-  std::string called;
+  return testing::answerInMemory(tree, args, memory);
+}
+
+cli::Status recordCall(const cli::Run& run, cli::Arguments args, cli::Io&) {
+  called = std::string(run.calledAs) + ":";
+  for (std::string_view arg : args) called += " " + std::string(arg);
+  return {};
+}
+
+constexpr std::array<cli::Option, 1> kConfigOption = {
+    cli::TextOption{
+        .target = &config, .longName = "config", .shorthand = "c", .usage = "config file"},
 };
+constexpr std::array<std::string_view, 1> kGetAliases = {"g"};
+constexpr cli::Command kGet{
+    .use = "get key", .aliases = kGetAliases, .action = recordCall, .args = cli::minimumArgs(1)};
+constexpr cli::Command kRaw{.use = "raw", .action = recordCall, .optionParsingOff = true};
+constexpr std::array<const cli::Command*, 2> kGetAndRaw = {&kGet, &kRaw};
+constexpr cli::Command kGetApp{
+    .use = "app", .persistentOptions = kConfigOption, .children = kGetAndRaw};
+
+const cli::Tree& getTree() {
+  return cli::CompiledTree<kGetApp>::tree();
+}
 
 TEST(RunCommandLine, SelectsChildrenByNameOrAlias) {
   const struct {
@@ -171,75 +205,108 @@ TEST(RunCommandLine, SelectsChildrenByNameOrAlias) {
       {{"raw", "--config", "-h", "--"}, "raw: --config -h --"},
   };
   for (const auto& c : cases) {
-    Tree tree;
-    const Outcome outcome = tree.run(c.args);
+    const Outcome outcome = runOn(getTree(), c.args);
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(tree.called, c.called) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(called, c.called) << ::testing::PrintToString(c.args);
     EXPECT_EQ(outcome.out + outcome.err, "");
   }
 }
 
 TEST(RunCommandLine, ArgumentCheckAndHelpOfAChild) {
-  Tree tree;
   const std::string usage =
       "Usage:\n  app get key [flags]\n\nAliases:\n  get, g\n\nFlags:\n"
       "  -h, --help   help for get\n\nGlobal Flags:\n  -c, --config string   config file\n";
-  Outcome outcome = tree.run({"g", "--config", "x"});
+  Outcome outcome = runOn(getTree(), {"g", "--config", "x"});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, "Error: requires at least 1 arg(s), only received 0\n" + usage + "\n");
-  EXPECT_EQ(tree.called, "");
+  EXPECT_EQ(called, "");
 
-  Tree helped;
-  outcome = helped.run({"get", "-h"});
+  outcome = runOn(getTree(), {"get", "-h"});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out, usage);  // no description: the usage text alone
   EXPECT_EQ(outcome.err, "");
 }
 
 TEST(RunCommandLine, UnknownWordsStayWithTheParent) {
-  Tree tree;
-  const Outcome outcome = tree.run({"other", "get"});
+  const Outcome outcome = runOn(getTree(), {"other", "get"});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_TRUE(outcome.out.starts_with("Usage:\n  app [command]\n\nAvailable Commands:\n"));
-  EXPECT_EQ(tree.called, "");
+  EXPECT_EQ(called, "");
+}
+
+// One child for each rule of the number of positional words.
+constexpr cli::Command kLeast{.use = "least", .action = recordCall, .args = cli::minimumArgs(2)};
+constexpr cli::Command kExact{.use = "exact", .action = recordCall, .args = cli::exactArgs(1)};
+constexpr cli::Command kBetween{
+    .use = "between", .action = recordCall, .args = cli::rangeArgs(1, 2)};
+constexpr cli::Command kNone{.use = "none", .action = recordCall, .args = cli::noArgs()};
+constexpr std::array<const cli::Command*, 4> kCountingChildren = {&kLeast, &kExact, &kBetween,
+                                                                  &kNone};
+constexpr cli::Command kCountingApp{.use = "app", .children = kCountingChildren};
+
+TEST(RunCommandLine, ArgumentCountRules) {
+  const struct {
+    std::vector<std::string> args;
+    std::string result;  // what the action was called with, or the message
+  } cases[] = {
+      {{"least", "a", "b"}, "least: a b"},
+      {{"least", "a", "b", "c"}, "least: a b c"},
+      {{"least", "a"}, "requires at least 2 arg(s), only received 1"},
+      {{"least"}, "requires at least 2 arg(s), only received 0"},
+      {{"exact", "a"}, "exact: a"},
+      {{"exact"}, "accepts 1 arg(s), received 0"},
+      {{"exact", "a", "--", "-b"}, "accepts 1 arg(s), received 2"},
+      {{"between", "a"}, "between: a"},
+      {{"between", "a", "b"}, "between: a b"},
+      {{"between"}, "accepts between 1 and 2 arg(s), received 0"},
+      {{"between", "a", "b", "c"}, "accepts between 1 and 2 arg(s), received 3"},
+      {{"none"}, "none:"},
+      {{"none", "x", "y"}, R"(unknown command "x" for "app none")"},
+      {{"none", "--", "\t"}, R"(unknown command "\t" for "app none")"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = runOn(cli::CompiledTree<kCountingApp>::tree(), c.args);
+    const std::string line = ::testing::PrintToString(c.args);
+    if (outcome.status == 0) {
+      EXPECT_EQ(called, c.result) << line;
+    } else {
+      EXPECT_EQ(called, "") << line;
+      EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), "Error: " + c.result) << line;
+    }
+  }
 }
 
 // `app` with a persistent option and children of the tests' own: `man`,
-// which declares an option named help itself, and `show`, which has no
-// option of its own.
-struct OwnHelpTree {
-  explicit OwnHelpTree(bool helpIsText) {
-    app.useString = "app";
-    app.persistentOptions.addText(
-        {.target = &config, .longName = "config", .shorthand = "c", .usage = "config file"});
-    man.useString = "man";
-    if (helpIsText) {
-      man.ownOptions.addText(
-          {.target = &topic, .longName = "help", .usage = "the `topic` to show"});
-    } else {
-      man.ownOptions.addBool(
-          {.target = &manual, .longName = "help", .shorthand = "H", .usage = "show the manual"});
-    }
-    show.useString = "show";
-    for (cli::CommandNode* child : {&man, &show}) {
-      child->action = [this](cli::CommandNode& command, cli::Arguments, cli::Io&) -> cli::Status {
-        called = std::string(command.name()) + " " + topic;
-        return {};
-      };
-      app.addChild(*child);
-    }
-  }
+// which declares an option named help itself (a boolean with a shorthand
+// of its own, or a text), and `show`, which has no option of its own.
+std::string topic;
+bool manual = false;
 
-  Outcome run(const std::vector<std::string>& args) {
-    return testing::answerInMemory(app, args, memory);
-  }
+cli::Status recordTopic(const cli::Run& run, cli::Arguments, cli::Io&) {
+  called = std::string(run.command().name()) + " " + topic;
+  return {};
+}
 
-  MemoryIo memory;
-  cli::CommandNode app, man, show;
-  std::string config, topic;
-  bool manual = false;
-  std::string called;
+constexpr std::array<cli::Option, 1> kManualOption = {
+    cli::BoolOption{
+        .target = &manual, .longName = "help", .shorthand = "H", .usage = "show the manual"},
 };
+constexpr std::array<cli::Option, 1> kTopicOption = {
+    cli::TextOption{.target = &topic, .longName = "help", .usage = "the `topic` to show"},
+};
+constexpr cli::Command kShow{.use = "show", .action = recordTopic};
+template <const std::array<cli::Option, 1>& Help>
+constexpr cli::Command kMan{.use = "man", .options = Help, .action = recordTopic};
+template <const std::array<cli::Option, 1>& Help>
+constexpr std::array<const cli::Command*, 2> kManAndShow = {&kMan<Help>, &kShow};
+template <const std::array<cli::Option, 1>& Help>
+constexpr cli::Command kOwnHelpApp{
+    .use = "app", .persistentOptions = kConfigOption, .children = kManAndShow<Help>};
+
+const cli::Tree& ownHelpTree(bool helpIsText) {
+  return helpIsText ? cli::CompiledTree<kOwnHelpApp<kTopicOption>>::tree()
+                    : cli::CompiledTree<kOwnHelpApp<kManualOption>>::tree();
+}
 
 TEST(OwnHelpOption, KeptAndListedOnce) {
   const std::string boolUsage = R"(Usage:
@@ -284,17 +351,21 @@ Global Flags:
        ""},
   };
   for (const auto& c : cases) {
-    OwnHelpTree tree(c.helpIsText);
-    const Outcome outcome = tree.run(c.args);
+    const Outcome outcome = runOn(ownHelpTree(c.helpIsText), c.args);
     const std::string line = ::testing::PrintToString(c.args);
     EXPECT_EQ(outcome.status, c.want.status) << line;
     EXPECT_EQ(outcome.out, c.want.out) << line;
     EXPECT_EQ(outcome.err, c.want.err) << line;
-    EXPECT_EQ(tree.called, c.called) << line;
-    EXPECT_EQ(tree.man.ownOptions.options().size(), 2u) << line;  // help and config
+    EXPECT_EQ(called, c.called) << line;
   }
-  OwnHelpTree tree(false);
-  EXPECT_EQ(tree.run({"__complete", "man", "-"}).out,
+  for (const bool helpIsText : {false, true}) {
+    const std::vector<const char*> words = {"man"};
+    cli::Run run;
+    MemoryIo memory;
+    testing::startRun(ownHelpTree(helpIsText), words, run, memory.io.env);
+    EXPECT_EQ(run.options.options.size(), 2u) << helpIsText;  // help and config
+  }
+  EXPECT_EQ(runOn(ownHelpTree(false), {"__complete", "man", "-"}).out,
             "--config\tconfig file\n-c\tconfig file\n--help\tshow the manual\n-H\tshow the "
             "manual\n:4\n");
 }
@@ -309,26 +380,32 @@ Flags:
 Global Flags:
   -c, --config string   config file
 )";
-  OwnHelpTree tree(false);
-  Outcome outcome = tree.run({"show", "-h"});
+  Outcome outcome = runOn(ownHelpTree(false), {"show", "-h"});
   EXPECT_EQ(outcome.out, usage);
   EXPECT_EQ(outcome.status, 0);
 
-  OwnHelpTree failing(false);
-  outcome = failing.run({"show", "--nosuch", "-c", "x"});
+  outcome = runOn(ownHelpTree(false), {"show", "--nosuch", "-c", "x"});
   EXPECT_EQ(outcome.err, "Error: unknown flag: --nosuch\n" + usage + "\n");
+}
 
-  // Before the help option is added: no section of its own options at all.
-  OwnHelpTree fresh(false);
-  EXPECT_EQ(cli::renderUsage(fresh.show), R"(Usage:
-  app show [flags]
+// `show` whose every option is hidden: its own help option and the
+// inherited one.
+constexpr std::array<cli::Option, 1> kHiddenConfig = {
+    cli::TextOption{
+        .target = &config, .longName = "config", .usage = "config file", .hidden = true},
+};
+constexpr std::array<cli::Option, 1> kHiddenHelp = {
+    cli::BoolOption{.target = &manual, .longName = "help", .usage = "help", .hidden = true},
+};
+constexpr cli::Command kBareShow{.use = "show", .options = kHiddenHelp, .action = recordTopic};
+constexpr std::array<const cli::Command*, 1> kBareShowOnly = {&kBareShow};
+constexpr cli::Command kHiddenApp{
+    .use = "app", .persistentOptions = kHiddenConfig, .children = kBareShowOnly};
 
-Global Flags:
-  -c, --config string   config file
-)");
-  // Hidden inherited options leave the synopsis without its marker.
-  fresh.app.persistentOptions.find("config")->hidden = true;
-  EXPECT_EQ(cli::renderUsage(fresh.show), "Usage:\n  app show\n");
+TEST(InheritedOptionsOnly, HiddenOptionsLeaveTheSynopsisWithoutItsMarker) {
+  const Outcome outcome = runOn(cli::CompiledTree<kHiddenApp>::tree(), {"show", "--help"});
+  EXPECT_EQ(outcome.out, "Usage:\n  app show\n");
+  EXPECT_EQ(outcome.status, 0);
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files.h"
@@ -77,17 +79,23 @@ TEST(Faults, StandardStreamClosedAtStart) {
   }
 }
 
+// The standard error of `line` when its write to standard output fails for
+// `reason`: a failed write of help or of an answer is described, before the
+// answer's summary line; the status never changes.
+std::string withFailedWrite(const Line& line, std::string_view reason) {
+  std::string err = line.err;
+  if (!line.out.empty()) {
+    const std::size_t summary = std::min(err.find("Completion ended"), err.size());
+    err.insert(summary, "write /dev/stdout: " + std::string(reason) + "\n");
+  }
+  return err;
+}
+
 TEST(Faults, StandardStreamsOnAFullDevice) {
   for (const Line& line : kLines) {
-    // A failed write of help or of an answer is described, before the
-    // answer's summary line; the status never changes.
-    std::string err = line.err;
-    if (!line.out.empty()) {
-      const std::size_t summary = std::min(err.find("Completion ended"), err.size());
-      err.insert(summary, "write /dev/stdout: no space left on device\n");
-    }
     Finished f = run({.args = line.args, .env = kHome, .stdoutMode = Stdout::kDevFull});
-    EXPECT_EQ(f.err, err) << describe(line, "stdout full");
+    EXPECT_EQ(f.err, withFailedWrite(line, "no space left on device"))
+        << describe(line, "stdout full");
     EXPECT_EQ(f.exitStatus, line.status) << describe(line, "stdout full");
 
     f = run({.args = line.args, .env = kHome, .stderrOnDevFull = true});
@@ -119,8 +127,7 @@ TEST(Faults, ReaderOfStandardOutputGone) {
              .env = kHome,
              .stdoutMode = Stdout::kReaderGone,
              .ignoreSigpipe = true});
-    const std::string described = line.out == kHelp ? "write /dev/stdout: broken pipe\n" : "";
-    EXPECT_EQ(f.err, described + line.err) << describe(line, "SIGPIPE ignored");
+    EXPECT_EQ(f.err, withFailedWrite(line, "broken pipe")) << describe(line, "SIGPIPE ignored");
     EXPECT_EQ(f.exitStatus, line.status) << describe(line, "SIGPIPE ignored");
   }
 }

@@ -2,33 +2,46 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "cli/command.h"
+#include "cli/compile.h"
+#include "memory_io.h"
+#include "notes_tree.h"
 
 namespace mnem::cli {
 namespace {
 
-TEST(RenderOptionTable, AlignsSortsAndNotesDefaults) {
-  OptionSet set;
-  std::string alpha, gamma, hiddenValue, lone;
-  bool zeta = false;
-  set.addText({.target = &alpha, .longName = "alpha", .usage = "the `dir` to use"});
-  set.addBool({.target = &zeta,
-               .longName = "Zeta",
-               .shorthand = "z",
-               .usage = "zeta mode",
-               .defaultValue = true});
-  set.addText({.target = &gamma,
-               .longName = "gamma",
-               .shorthand = "g",
-               .usage = "line one\nline two",
-               .defaultText = "a\"b\t"});
-  set.addText(
-         {.target = &hiddenValue, .longName = "a-very-long-hidden-option", .usage = "never listed"})
-      .hidden = true;
-  set.addText({.target = &lone, .longName = "lone", .usage = "a lone ` quote", .defaultText = "x"});
+// An option as a run lists it, bound to no variable.
+OptionSpec listed(const ValueKind& kind, std::string_view longName, std::string_view shorthand,
+                  std::string_view usage, std::string defaultText = {}, bool hidden = false) {
+  return {.longName = longName,
+          .shorthand = shorthand,
+          .usageText = usage,
+          .kind = &kind,
+          .defaultText = std::move(defaultText),
+          .hidden = hidden};
+}
 
+std::string tableOf(const std::vector<OptionSpec>& options) {
+  std::vector<const OptionSpec*> pointers;
+  for (const OptionSpec& option : options) pointers.push_back(&option);
+  return renderOptionTable(pointers);
+}
+
+TEST(RenderOptionTable, AlignsSortsAndNotesDefaults) {
+  const std::vector<OptionSpec> options = {
+      listed(kTextKind, "alpha", "", "the `dir` to use"),
+      listed(kBoolKind, "Zeta", "z", "zeta mode", "true"),
+      listed(kTextKind, "gamma", "g", "line one\nline two", "a\"b\t"),
+      listed(kTextKind, "a-very-long-hidden-option", "", "never listed", "", true),
+      listed(kTextKind, "lone", "", "a lone ` quote", "x"),
+  };
   // Byte order puts capitals first; the widest left column is 20 bytes.
   const std::string expected = R"(  -z, --Zeta           zeta mode (default true)
       --alpha dir      the dir to use
@@ -36,15 +49,35 @@ TEST(RenderOptionTable, AlignsSortsAndNotesDefaults) {
                        line two (default "a\"b\t")
       --lone string    a lone ` quote (default "x")
 )";
-  EXPECT_EQ(renderOptionTable(set.options()), expected);
+  EXPECT_EQ(tableOf(options), expected);
 }
 
 TEST(RenderOptionTable, EmptyWhenNothingIsListed) {
-  OptionSet set;
-  EXPECT_EQ(renderOptionTable(set.options()), "");
-  std::string value;
-  set.addText({.target = &value, .longName = "secret"}).hidden = true;
-  EXPECT_EQ(renderOptionTable(set.options()), "");
+  EXPECT_EQ(tableOf({}), "");
+  EXPECT_EQ(tableOf({listed(kTextKind, "secret", "", "", "", true)}), "");
+}
+
+TEST(RenderOptionTable, DefaultsOfEachKind) {
+  // The zero value of a kind shows no note: false, 0, the empty text and
+  // the empty list.
+  const struct {
+    OptionSpec option;
+    std::string row;
+  } cases[] = {
+      {listed(kIntKind, "limit", "", "at most `n`", "10"),
+       "      --limit n   at most n (default 10)\n"},
+      {listed(kIntKind, "shift", "", "by", "-3"), "      --shift int   by (default -3)\n"},
+      {listed(kIntKind, "offset", "", "skip", "0"), "      --offset int   skip\n"},
+      {listed(kChoiceKind, "format", "", "as", "json"),
+       "      --format string   as (default \"json\")\n"},
+      {listed(kChoiceKind, "format", "", "as"), "      --format string   as\n"},
+      {listed(kRepeatedKind, "tag", "t", "tags", "a,b"),
+       "  -t, --tag strings   tags (default [a,b])\n"},
+      {listed(kRepeatedKind, "tag", "t", "tags"), "  -t, --tag strings   tags\n"},
+      {listed(kBoolKind, "all", "", "every one", "false"), "      --all   every one\n"},
+      {listed(kTextKind, "name", "", "called", ""), "      --name string   called\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tableOf({c.option}), c.row);
 }
 
 TEST(LongNameLess, ByteOrder) {
@@ -60,9 +93,8 @@ TEST(LongNameLess, ByteOrder) {
       {"\xff", "\x80", false}, {"ax", "ay", true},
   };
   for (const Case& c : cases) {
-    std::string ignored;
-    const OptionSpec a{.longName = c.a, .value = OptionValue::text(&ignored)};
-    const OptionSpec b{.longName = c.b, .value = OptionValue::text(&ignored)};
+    const OptionSpec a{.longName = c.a};
+    const OptionSpec b{.longName = c.b};
     EXPECT_EQ(longNameLess(&a, &b), c.less) << c.a << " < " << c.b;
   }
 }
@@ -70,43 +102,81 @@ TEST(LongNameLess, ByteOrder) {
 // A small tree: `app` with a persistent and an own option, a child with
 // aliases, an action, its own options (one reusing an inherited name), and
 // a hidden child.
-struct Tree {
-  Tree() {
-    app.useString = "app";
-    app.shortDescription = "app";
-    app.longDescription = "App does things.\n\n";
-    app.ownOptions.addBool({.target = &verbose, .longName = "verbose", .usage = "talk more"});
-    app.persistentOptions.addText({.target = &appConfig,
-                                   .longName = "config",
-                                   .shorthand = "c",
-                                   .usage = "read `file`",
-                                   .defaultText = "/etc/app.conf"});
-    app.persistentOptions.addBool({.target = &quiet, .longName = "quiet", .usage = "say less"});
+std::string appConfig, serveConfig, port;
+bool verbose = false, quiet = false;
 
-    serve.useString = "serve [port]";
-    serve.shortDescription = "Serve files";
-    serve.aliases = {"s", "run"};
-    serve.action = [](CommandNode&, Arguments, Io&) -> Status { return {}; };
-    serve.ownOptions.addText(
-        {.target = &port, .longName = "port", .usage = "port to listen on", .defaultText = "8080"});
-    serve.ownOptions.addText(
-        {.target = &serveConfig, .longName = "config", .usage = "child config"});
+Status succeed(const Run&, Arguments, Io&) {
+  return {};
+}
 
-    secret.useString = "secret";
-    secret.hidden = true;
-    app.addChild(serve);
-    app.addChild(secret);
-    addHelpOption(app);
-    addHelpOption(serve);
-  }
-
-  CommandNode app, serve, secret;
-  std::string appConfig, serveConfig, port;
-  bool verbose = false, quiet = false;
+constexpr std::array<Option, 1> kAppOptions = {
+    BoolOption{.target = &verbose, .longName = "verbose", .usage = "talk more"},
 };
+constexpr std::array<Option, 2> kAppPersistent = {
+    TextOption{.target = &appConfig,
+               .longName = "config",
+               .shorthand = "c",
+               .usage = "read `file`",
+               .defaultText = "/etc/app.conf"},
+    BoolOption{.target = &quiet, .longName = "quiet", .usage = "say less"},
+};
+constexpr std::array<std::string_view, 2> kServeAliases = {"s", "run"};
+constexpr std::array<Option, 2> kServeOptions = {
+    TextOption{
+        .target = &port, .longName = "port", .usage = "port to listen on", .defaultText = "8080"},
+    TextOption{.target = &serveConfig, .longName = "config", .usage = "child config"},
+};
+constexpr Command kServe{.use = "serve [port]",
+                         .shortDescription = "Serve files",
+                         .aliases = kServeAliases,
+                         .options = kServeOptions,
+                         .action = succeed};
+constexpr Command kSecret{.use = "secret", .hidden = true};
+constexpr std::array<const Command*, 2> kAppChildren = {&kServe, &kSecret};
+constexpr Command kApp{.use = "app",
+                       .shortDescription = "app",
+                       .longDescription = "App does things.\n\n",
+                       .options = kAppOptions,
+                       .persistentOptions = kAppPersistent,
+                       .children = kAppChildren};
+
+const Environment kNoEnvironment = [](const char*) -> const char* { return nullptr; };
+
+// The usage and help texts of the command that `args` select in `tree`.
+struct Rendered {
+  std::string usage, help;
+};
+Rendered render(const Tree& tree, const std::vector<std::string>& args) {
+  const std::vector<const char*> arguments = testing::argumentsOf(args);
+  Run run;
+  testing::startRun(tree, arguments, run, kNoEnvironment);
+  return {renderUsage(run), renderHelp(run)};
+}
+
+const Tree& appTree() {
+  return CompiledTree<kApp>::tree();
+}
+
+TEST(RenderHelp, OptionTableOfEveryKind) {
+  // The default of an int, a choice and a repeated option as declared; none
+  // for an int whose default is 0.
+  EXPECT_EQ(render(testing::notesTree(), {}).help, R"(Keeps notes
+
+Usage:
+  notes [name...] [flags]
+
+Flags:
+      --format string   the output format (default "text")
+  -h, --help            help for notes
+      --label strings   labels of the note (default [inbox,todo])
+  -n, --limit count     at most count notes (default 10)
+      --offset int      notes to skip
+  -t, --tag tag         the tag to add
+      --title string    the note's title
+)");
+}
 
 TEST(RenderUsage, CommandWithChildrenAndNoAction) {
-  Tree tree;
   const std::string expected = R"(Usage:
   app [command]
 
@@ -119,12 +189,12 @@ Flags:
       --quiet         say less
       --verbose       talk more
 )";
-  EXPECT_EQ(renderUsage(tree.app), expected);
-  EXPECT_EQ(renderHelp(tree.app), "App does things.\n\n" + expected);
+  const Rendered rendered = render(appTree(), {});
+  EXPECT_EQ(rendered.usage, expected);
+  EXPECT_EQ(rendered.help, "App does things.\n\n" + expected);
 }
 
 TEST(RenderUsage, ChildWithAliasesOwnAndInheritedOptions) {
-  Tree tree;
   const std::string expected = R"(Usage:
   app serve [port] [flags]
 
@@ -139,55 +209,83 @@ Flags:
 Global Flags:
       --quiet   say less
 )";
-  EXPECT_EQ(renderUsage(tree.serve), expected);
-  EXPECT_EQ(renderHelp(tree.serve), "Serve files\n\n" + expected);
+  for (const char* word : {"serve", "s", "run"}) {
+    const Rendered rendered = render(appTree(), {word});
+    EXPECT_EQ(rendered.usage, expected) << word;
+    EXPECT_EQ(rendered.help, "Serve files\n\n" + expected) << word;
+  }
 }
 
-TEST(LocalOptions, SameRecordRule) {
-  Tree tree;
-  const auto names = [](const std::vector<OptionSpec*>& options) {
+TEST(CollectOptions, OwnOptionsShadowInheritedOnesOfTheirName) {
+  const auto names = [](const cli::Run& run, bool inherited) {
     std::string text;
-    for (const OptionSpec* option : options) (text += option->longName) += " ";
+    for (const OptionSpec& option : run.options.options) {
+      if (option.inherited == inherited) (text += option.longName) += " ";
+    }
     return text;
   };
+  const std::vector<const char*> serveWords = {"serve"};
+  cli::Run serve;
+  testing::startRun(appTree(), serveWords, serve, kNoEnvironment);
   // The child's own `config` shadows the inherited one; `quiet` reaches the
-  // child as the root's very record and so stays inherited.
-  EXPECT_EQ(names(localOptions(tree.serve)), "port config help ");
-  EXPECT_EQ(names(inheritedOptions(tree.serve)), "quiet ");
-  EXPECT_EQ(tree.serve.ownOptions.find("quiet"), tree.app.persistentOptions.find("quiet"));
-  EXPECT_NE(tree.serve.ownOptions.find("config"), tree.app.persistentOptions.find("config"));
-  EXPECT_EQ(names(inheritedOptions(tree.app)), "");
+  // child from the root and is inherited.
+  EXPECT_EQ(names(serve, false), "port config help ");
+  EXPECT_EQ(names(serve, true), "quiet ");
+  EXPECT_EQ(serve.option("config")->usageText, "child config");
+  EXPECT_EQ(serve.option("config")->defaultText, "");
+
+  cli::Run app;
+  testing::startRun(appTree(), {}, app, kNoEnvironment);
+  EXPECT_EQ(names(app, false), "verbose config quiet help ");
+  EXPECT_EQ(names(app, true), "");
+  EXPECT_EQ(app.option("config")->defaultText, "/etc/app.conf");
 }
 
+// `app` with `serve` as declared by `Child`, its only child.
+template <const Command& Child>
+constexpr std::array<const Command*, 1> kOnlyChild = {&Child};
+template <const Command& Child>
+constexpr Command kParentOf{.use = "app", .children = kOnlyChild<Child>};
+
+constexpr Command kServeWithoutMarker{
+    .use = "serve [port]", .options = kServeOptions, .action = succeed, .omitOptionsMarker = true};
+constexpr Command kServeMarkedInUse{
+    .use = "serve [flags] [port]", .options = kServeOptions, .action = succeed};
+
 TEST(RenderUsage, SynopsisMarker) {
-  Tree tree;
-  tree.serve.omitOptionsMarker = true;
-  EXPECT_TRUE(renderUsage(tree.serve).starts_with("Usage:\n  app serve [port]\n\n"));
-  tree.serve.omitOptionsMarker = false;
-  tree.serve.useString = "serve [flags] [port]";
-  EXPECT_TRUE(renderUsage(tree.serve).starts_with("Usage:\n  app serve [flags] [port]\n\n"));
+  EXPECT_TRUE(render(CompiledTree<kParentOf<kServeWithoutMarker>>::tree(), {"serve"})
+                  .usage.starts_with("Usage:\n  app serve [port]\n\n"));
+  EXPECT_TRUE(render(CompiledTree<kParentOf<kServeMarkedInUse>>::tree(), {"serve"})
+                  .usage.starts_with("Usage:\n  app serve [flags] [port]\n\n"));
+}
+
+struct Described {
+  std::string_view shortDescription;
+  std::string_view longDescription;
+  std::string_view expected;
+};
+constexpr std::array<Described, 6> kDescribed = {{
+    {"", "", ""},
+    {"short", "", "short\n\n"},
+    {"short", "long", "long\n\n"},
+    {"short", " \u3000 long\n\u00a0\t \n", " \u3000 long\n\n"},
+    {"short", "\n", "\n\n"},  // not empty before trimming: the long one is taken
+    {"", "bad\xff\n", "bad\xff\n\n"},
+}};
+template <std::size_t I>
+constexpr Command kDescribedCommand{.use = "x",
+                                    .shortDescription = kDescribed[I].shortDescription,
+                                    .longDescription = kDescribed[I].longDescription};
+
+template <std::size_t... I>
+std::array<const Tree*, sizeof...(I)> describedTrees(std::index_sequence<I...>) {
+  return {&CompiledTree<kDescribedCommand<I>>::tree()...};
 }
 
 TEST(RenderHelp, DescriptionChoiceAndTrimming) {
-  struct Case {
-    std::string shortDescription;
-    std::string longDescription;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {"", "", ""},
-      {"short", "", "short\n\n"},
-      {"short", "long", "long\n\n"},
-      {"short", " \u3000 long\n\u00a0\t \n", " \u3000 long\n\n"},
-      {"short", "\n", "\n\n"},  // not empty before trimming: the long one is taken
-      {"", "bad\xff\n", "bad\xff\n\n"},
-  };
-  for (const Case& c : cases) {
-    CommandNode command;
-    command.useString = "x";
-    command.shortDescription = c.shortDescription;
-    command.longDescription = c.longDescription;
-    EXPECT_EQ(renderHelp(command), c.expected);
+  const auto trees = describedTrees(std::make_index_sequence<kDescribed.size()>());
+  for (std::size_t i = 0; i < kDescribed.size(); ++i) {
+    EXPECT_EQ(render(*trees[i], {}).help, kDescribed[i].expected) << i;
   }
 }
 

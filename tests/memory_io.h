@@ -61,4 +61,13 @@ inline Outcome answerInMemory(const cli::Tree& tree, const std::vector<std::stri
   return {error ? 1 : 0, memory.out.text, memory.err.text, memory.merged};
 }
 
+// Fills `run` as a run of `args` on `tree` starts, before its parse: the
+// command the words select, and its options with their defaults resolved in
+// `env`. `args` must outlive the run.
+inline void startRun(const cli::Tree& tree, cli::Arguments args, cli::Run& run,
+                     const cli::Environment& env) {
+  cli::findCommand(tree, args, run);
+  cli::collectOptions(run.path, run, &env);
+}
+
 }  // namespace mnem::testing

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "arguments.h"
@@ -10,25 +12,39 @@
 namespace mnem::cli {
 namespace {
 
+// An option of a run's set: its declaration as the set holds it.
+OptionSpec option(const ValueKind& kind, std::string_view longName, std::string_view shorthand,
+                  void* target, std::string defaultText = {}) {
+  return {.longName = longName,
+          .shorthand = shorthand,
+          .kind = &kind,
+          .defaultText = std::move(defaultText),
+          .target = target};
+}
+
 // The root's options: two text options without shorthands and help (-h);
-// plus, where a case needs one, a text option with a shorthand.
+// plus, where a case needs one, a text option with a shorthand. Each starts
+// with its default, as a run's options do.
 struct Options {
   explicit Options(bool withShortValue = false) {
-    set.addText(
-        {.target = &vault, .longName = "vault", .usage = "vault usage", .defaultText = "V"});
-    set.addText({.target = &db, .longName = "db", .usage = "db usage", .defaultText = "D"});
-    set.addBool({.target = &help, .longName = "help", .shorthand = "h", .usage = "help for mnem"});
-    if (withShortValue)
-      set.addText({.target = &name, .longName = "name", .shorthand = "n", .usage = "name usage"});
+    set.options = {option(kTextKind, "vault", "", &vault, "V"),
+                   option(kTextKind, "db", "", &db, "D"),
+                   option(kBoolKind, "help", "h", &help, "false")};
+    if (withShortValue) set.options.push_back(option(kTextKind, "name", "n", &name));
+    for (OptionSpec& spec : set.options) assignDefault(spec);
   }
 
-  // The parse results in one line: each option (a star marks it changed),
-  // then the positionals between brackets.
+  // The parse results in one line: each option (a star marks it changed)
+  // with the value its variable holds, then the positionals between
+  // brackets.
   [[nodiscard]] std::string summary() const {
     std::string text;
-    for (const OptionSpec* option : set.options()) {
-      text += option->longName;
-      text += (option->changed ? "*=" : "=") + option->value.asText() + " ";
+    for (const OptionSpec& spec : set.options) {
+      const std::string value = spec.kind == &kBoolKind
+                                    ? (*static_cast<const bool*>(spec.target) ? "true" : "false")
+                                    : *static_cast<const std::string*>(spec.target);
+      text += spec.longName;
+      text += (spec.changed ? "*=" : "=") + value + " ";
     }
     text += "[";
     for (std::size_t i = 0; i < set.positionals.size(); ++i) {
@@ -205,12 +221,9 @@ std::vector<std::size_t> commandWords(const std::vector<std::string>& args,
 TEST(NextCommandWord, OptionsOfEveryFormBeforeTheCommandWord) {
   // A text option with and without a shorthand, two booleans.
   OptionSet options;
-  std::string vault, name;
-  bool help = false, verbose = false;
-  options.addText({.target = &vault, .longName = "vault"});
-  options.addText({.target = &name, .longName = "name", .shorthand = "n"});
-  options.addBool({.target = &help, .longName = "help", .shorthand = "h"});
-  options.addBool({.target = &verbose, .longName = "verbose", .shorthand = "v"});
+  options.options = {
+      option(kTextKind, "vault", "", nullptr), option(kTextKind, "name", "n", nullptr),
+      option(kBoolKind, "help", "h", nullptr), option(kBoolKind, "verbose", "v", nullptr)};
   const struct {
     std::vector<std::string> args;
     std::vector<std::size_t> words;

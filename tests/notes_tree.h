@@ -1,0 +1,119 @@
+// A tree of the tests' own with an option of every value kind and the
+// completion hooks: `notes`, whose action writes one line with the values
+// its options' variables hold and the words it received.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cli/compile.h"
+#include "cli/text.h"
+
+namespace mnem::testing {
+
+// The variables the options of `notes` are bound to.
+struct NotesValues {
+  long long limit = 0;
+  long long offset = 0;
+  std::string format;
+  std::vector<std::string> tags;
+  std::vector<std::string> labels;
+  std::string title;
+};
+inline NotesValues notesValues;
+
+inline cli::Status checkTitle(std::string_view text) {
+  if (text.find('/') != std::string_view::npos) return cli::Error("a title holds no slash");
+  return {};
+}
+
+// The tags that begin with the word typed, described.
+inline unsigned completeTag(const cli::CompletionQuery& query, std::vector<cli::Candidate>& out) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kTags = {
+      {{"work", "at work"}, {"home", "at home"}, {"hobby", "for fun"}}};
+  for (const auto& [tag, description] : kTags) {
+    if (tag.starts_with(query.partial)) out.push_back({std::string(tag), std::string(description)});
+  }
+  return cli::kDirectiveNoSpace | cli::kDirectiveNoFileComp;
+}
+
+// The name of the next note, numbered after the positional words typed,
+// described with the word it was asked for.
+inline unsigned completeName(const cli::CompletionQuery& query, std::vector<cli::Candidate>& out) {
+  out.push_back({"note" + std::to_string(query.positionals.size() + 1),
+                 "for " + cli::quoteText(query.partial)});
+  return cli::kDirectiveKeepOrder;
+}
+
+inline std::string quotedList(const auto& words) {
+  std::string text = "[";
+  for (const std::string_view word : words) {
+    if (text.size() > 1) text += ' ';
+    text += cli::quoteText(word);
+  }
+  return text + "]";
+}
+
+inline cli::Status writeNotes(const cli::Run&, cli::Arguments args, cli::Io& io) {
+  const NotesValues& v = notesValues;
+  return io.out.write("limit=" + std::to_string(v.limit) + " offset=" + std::to_string(v.offset) +
+                      " format=" + v.format + " tag=" + quotedList(v.tags) +
+                      " label=" + quotedList(v.labels) + " title=" + cli::quoteText(v.title) +
+                      " args=" + quotedList(args) + "\n");
+}
+
+inline constexpr std::array<std::string_view, 2> kFormats = {"text", "json"};
+
+inline constexpr std::array<cli::Option, 6> kNotesOptions = {
+    cli::IntOption{.target = &notesValues.limit,
+                   .longName = "limit",
+                   .shorthand = "n",
+                   .usage = "at most `count` notes",
+                   .defaultValue = 10,
+                   .min = 1,
+                   .max = 100},
+    cli::IntOption{.target = &notesValues.offset, .longName = "offset", .usage = "notes to skip"},
+    cli::ChoiceOption{.target = &notesValues.format,
+                      .longName = "format",
+                      .usage = "the output format",
+                      .choices = kFormats,
+                      .defaultText = "text"},
+    cli::RepeatedOption{.target = &notesValues.tags,
+                        .longName = "tag",
+                        .shorthand = "t",
+                        .usage = "the `tag` to add",
+                        .complete = completeTag},
+    // A repeated option with a default list, declared as the option it
+    // converts to: the declaration of its kind has no default.
+    cli::Option{.longName = "label",
+                .usage = "labels of the note",
+                .kind = &cli::kRepeatedKind,
+                .target = &notesValues.labels,
+                .defaultText = "inbox,todo"},
+    cli::TextOption{.target = &notesValues.title,
+                    .longName = "title",
+                    .usage = "the note's title",
+                    .validate = checkTitle},
+};
+
+inline constexpr cli::Command kNotes{
+    .use = "notes [name...]",
+    .shortDescription = "Keeps notes",
+    .options = kNotesOptions,
+    .action = writeNotes,
+    .completeArgs = completeName,
+};
+
+inline const cli::Tree& notesTree() {
+  return cli::CompiledTree<kNotes>::tree();
+}
+
+// The line `notes` writes when every option has its default.
+inline const std::string kNotesDefaults =
+    R"(limit=10 offset=0 format=text tag=[] label=["inbox" "todo"] title="" args=[])"
+    "\n";
+
+}  // namespace mnem::testing
