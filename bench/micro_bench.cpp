@@ -18,8 +18,6 @@
 
 namespace {
 
-using mnem::cli::CommandNode;
-
 // Discards what is written and keeps the byte count, so that the cost of
 // the output is that of producing it.
 class DiscardSink final : public mnem::cli::Sink {
@@ -61,21 +59,20 @@ std::vector<const char*> arguments(const std::vector<std::string>& texts) {
   return list;
 }
 
+// The run of the program's root as it starts, before its parse: its
+// options with their defaults resolved and the help option added.
+struct RootRun {
+  RootRun() {
+    mnem::cli::findCommand(mnem::cmd::programTree(), {}, run);
+    mnem::cli::collectOptions(run.path, run, &env);
+  }
+  mnem::cli::Environment env = homeOnly;
+  mnem::cli::Run run;
+};
+
 void BM_ParseOptions(benchmark::State& state) {
-  std::string vault;
-  std::string db;
-  bool help = false;
-  mnem::cli::OptionSet options;
-  options.addText({.target = &vault,
-                   .longName = "vault",
-                   .usage = "知识库根目录",
-                   .defaultText = "/home/u/orvel/note/001/笔记001"});
-  options.addText({.target = &db,
-                   .longName = "db",
-                   .usage = "索引数据库路径",
-                   .defaultText = "/home/u/.cache/mnem-cli/mnem.db"});
-  options.addBool(
-      {.target = &help, .longName = "help", .shorthand = "h", .usage = "help for mnem"});
+  RootRun root;
+  mnem::cli::OptionSet& options = root.run.options;
   const std::vector<std::string> texts =
       mixedArguments(static_cast<std::size_t>(state.range(0)), true);
   const std::vector<const char*> args = arguments(texts);
@@ -129,21 +126,11 @@ BENCHMARK_CAPTURE(BM_QuoteText, ascii, Input::kAscii)->Arg(1 << 10)->Arg(1 << 20
 BENCHMARK_CAPTURE(BM_QuoteText, cjk, Input::kCjk)->Arg(1 << 10)->Arg(1 << 20);
 BENCHMARK_CAPTURE(BM_QuoteText, invalid_utf8, Input::kInvalid)->Arg(1 << 10)->Arg(1 << 20);
 
-// The root command as a run sets it up, with its help option added.
-struct Root {
-  Root() {
-    mnem::cmd::setUpRoot(command, values, homeOnly);
-    mnem::cli::addHelpOption(command);
-  }
-  CommandNode command;
-  mnem::cmd::GlobalOptions values;
-};
-
 void BM_RenderUsage(benchmark::State& state) {
-  Root root;
+  const RootRun root;
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string usage = mnem::cli::renderUsage(root.command);
+    const std::string usage = mnem::cli::renderUsage(root.run);
     bytes += usage.size();
     benchmark::DoNotOptimize(usage.data());
   }
@@ -151,20 +138,16 @@ void BM_RenderUsage(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderUsage);
 
-// Candidates for "-" after `range(0)` typed words, on a root that has the
-// completion request command attached, as a run attaches it.
+// Candidates for "-" after `range(0)` typed words, on the program's tree.
 void BM_ComputeCompletions(benchmark::State& state) {
-  Root root;
-  CommandNode request;
-  mnem::cli::setUpCompletionCommand(request, root.command);
+  const mnem::cli::Environment env = homeOnly;
   std::vector<std::string> texts = mixedArguments(static_cast<std::size_t>(state.range(0)), false);
   texts.emplace_back("-");
   const std::vector<const char*> words = arguments(texts);
   std::size_t candidates = 0;
   for (auto _ : state) {
-    root.command.addChild(request);
     const mnem::cli::Completions completions =
-        mnem::cli::computeCompletions(root.command, request, words);
+        mnem::cli::computeCompletions(mnem::cmd::programTree(), words, env);
     candidates = completions.candidates.size();
     benchmark::DoNotOptimize(completions.directive);
   }
@@ -173,18 +156,16 @@ void BM_ComputeCompletions(benchmark::State& state) {
 }
 BENCHMARK(BM_ComputeCompletions)->Arg(0)->Arg(1000)->Arg(100000);
 
-// The whole in-process work of one invocation: the root set up from the
-// environment, then the command line run with the streams discarded.
+// The whole in-process work of one invocation on the program's tree: the
+// run started from the environment, then the command line answered with
+// the streams discarded.
 void BM_RunLine(benchmark::State& state, std::vector<std::string> texts) {
   const std::vector<const char*> args = arguments(texts);
   DiscardSink out;
   DiscardSink err;
   mnem::cli::Io io{out, err, homeOnly};
   for (auto _ : state) {
-    CommandNode root;
-    mnem::cmd::GlobalOptions values;
-    mnem::cmd::setUpRoot(root, values, io.env);
-    benchmark::DoNotOptimize(mnem::cmd::answer(root, args, io));
+    benchmark::DoNotOptimize(mnem::cmd::answer(mnem::cmd::programTree(), args, io));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(out.written + err.written));
 }

@@ -127,11 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (!request) {
     // Help exactly when the option grammar accepts the line.
-    cli::CommandNode root;
-    cmd::GlobalOptions values;
-    cmd::setUpRoot(root, values, run.memory.io.env);
-    cli::addHelpOption(root);
-    const cli::Status parsed = cli::parseOptions(root.ownOptions, args);
+    cli::Run root;
+    testing::startRun(cmd::programTree(), args, root, run.memory.io.env);
+    const cli::Status parsed = cli::parseOptions(root.options, args);
     if (!parsed) {
       check(got.status == 0, "help: status 0");
       checkEqual(got.out, outFails ? "" : kHelp, "help text on standard output");
@@ -189,8 +187,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view err = got.err;
   const bool noFileComp = err.ends_with(summary4);
   check(noFileComp || err.ends_with(summary0), "standard error ends with the summary line");
-  const std::string_view errorLine =
+  std::string_view errorLine =
       err.substr(0, err.size() - (noFileComp ? summary4 : summary0).size());
+  if (outFails) {
+    // The failed write of the answer is described before the summary.
+    check(errorLine.ends_with(kFullStdout), "a failed answer write is described");
+    errorLine.remove_suffix(kFullStdout.size());
+  }
   const unsigned directive = noFileComp ? 4 : 0;
   if (!errorLine.empty()) {
     check(!noFileComp, "an error line comes with directive 0");

@@ -163,28 +163,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const CommandLine line(asText(data, size));
   const Args& args = line.args();
 
+  const cli::Tree& tree = cmd::programTree();
   {
-    cli::CommandNode root;
-    cmd::GlobalOptions values;
-    cmd::setUpRoot(root, values, lookup);
-    // The root's options before the help option is added: its persistent ones.
+    // The root's options as the scan for command words sees them: its
+    // persistent ones, without the help option or resolved defaults.
+    cli::Run scan;
+    scan.path.assign(1, cli::CommandRef(tree, 0));
+    cli::collectOptions(scan.path, scan, nullptr);
     std::vector<std::size_t> words;
-    for (std::size_t at = cli::nextCommandWord(args, root.persistentOptions, 0); at < args.size();
-         at = cli::nextCommandWord(args, root.persistentOptions, at + 1)) {
+    for (std::size_t at = cli::nextCommandWord(args, scan.options, 0); at < args.size();
+         at = cli::nextCommandWord(args, scan.options, at + 1)) {
       words.push_back(at);
     }
     check(words == modelScan(args), "scanned command words");
-    const std::optional<std::size_t> first = cli::firstCommandWord(args, root);
+    const std::optional<std::size_t> first = cli::firstCommandWord(args, scan.path);
     check(first.has_value() != words.empty() && (!first || *first == words[0]),
           "the first command word");
   }
 
-  cli::CommandNode root;
-  cmd::GlobalOptions values;
-  cmd::setUpRoot(root, values, lookup);
+  // The root's run, its options resolved as a run resolves them.
+  cli::Run run;
+  const cli::Environment env = lookup;
+  cli::findCommand(tree, args, run);
+  cli::collectOptions(run.path, run, &env);
+  cmd::GlobalOptions& values = cmd::globalOptions;
   const cmd::GlobalOptions initial = values;
-  cli::addHelpOption(root);
-  cli::OptionSet& options = root.ownOptions;
+  cli::OptionSet& options = run.options;
   const cli::Status status = cli::parseOptions(options, args);
   const Expected want = model(args);
 
@@ -200,7 +204,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkOption(*options.find("db"), want.db, values.db, initial.db);
     const cli::OptionSpec& help = *options.find("help");
     check(help.changed == want.help.has_value(), "changed mark of help");
-    check(help.value.boolValue() == want.help.value_or(false), "value of help");
+    bool helpValue = false;
+    if (help.changed) check(!cli::parseBool(help.value, helpValue), "help's value is a boolean");
+    check(helpValue == want.help.value_or(false), "value of help");
   }
 
   // A second parse of the same set replaces the positionals and gives the
