@@ -86,13 +86,10 @@ inline constexpr std::array<cli::Option, 6> kNotesOptions = {
                         .shorthand = "t",
                         .usage = "the `tag` to add",
                         .complete = completeTag},
-    // A repeated option with a default list, declared as the option it
-    // converts to: the declaration of its kind has no default.
-    cli::Option{.longName = "label",
-                .usage = "labels of the note",
-                .kind = &cli::kRepeatedKind,
-                .target = &notesValues.labels,
-                .defaultText = "inbox,todo"},
+    cli::RepeatedOption{.target = &notesValues.labels,
+                        .longName = "label",
+                        .usage = "labels of the note",
+                        .defaultText = "inbox,todo"},
     cli::TextOption{.target = &notesValues.title,
                     .longName = "title",
                     .usage = "the note's title",

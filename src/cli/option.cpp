@@ -133,9 +133,14 @@ Status parseBool(std::string_view text, bool& out) {
 }
 
 Status setOption(OptionSpec& option, std::string_view text) {
-  Status error = option.kind->convert(option, text, option.target,
-                                      option.changed ? Assignment::kLater : Assignment::kFirst);
-  if (!error && option.validate != nullptr) error = option.validate(text);
+  const Assignment assignment = option.changed ? Assignment::kLater : Assignment::kFirst;
+  // A value its validator rejects never reaches the variable.
+  Status error;
+  if (option.validate != nullptr) {
+    error = option.kind->convert(option, text, nullptr, assignment);
+    if (!error) error = option.validate(text);
+  }
+  if (!error) error = option.kind->convert(option, text, option.target, assignment);
   if (error) {
     return Error(concat({"invalid argument ", quoteText(text), " for ",
                          quoteText(displayName(option)), " flag: ", error->message()}));

@@ -221,12 +221,14 @@ struct ChoiceOption {
 struct RepeatedOption {
   std::vector<std::string>* target = nullptr;
   MNEM_CLI_OPTION_COMMON_FIELDS;
+  std::string_view defaultText{};      // the default values, separated by commas
   constexpr operator Option() const {  // NOLINT(google-explicit-constructor)
     return {.longName = longName,
             .shorthand = shorthand,
             .usage = usage,
             .kind = &kRepeatedKind,
             .target = target,
+            .defaultText = defaultText,
             .validate = validate,
             .complete = complete,
             .hidden = hidden};
