@@ -73,16 +73,17 @@ answer 'txt\n:8\n'                        'mnem x '  '[a:b1/][alpha.txt][sub dir
 answer ':16\n'                            'mnem x '  '[a:b1/ -- Directory][sub dir/ -- Directory]'
 answer 'sub dir\n:16\n'                   'mnem x '  '[inner/ -- Directory]'
 
-# A missing or failing mnem: nothing offered, nothing said.
-STUB_STATUS=1 answer '--a\n:4\n'          'mnem --'  ''
-answer 'no directive line\n'              'mnem --'  ''
-BASH_COMP_DEBUG_FILE=$tmp/trace answer 'no directive line\n' 'mnem -- x' ''
+# A missing or failing mnem: the file names fish offers any command, and
+# nothing said.
+STUB_STATUS=1 answer '--a\n:4\n'          'mnem al'  '[alpha.txt]'
+answer 'no directive line\n'              'mnem al'  '[alpha.txt]'
+BASH_COMP_DEBUG_FILE=$tmp/trace answer 'no directive line\n' 'mnem -- x' '[a:b2 x][alpha.txt]'
 check 'trace of no answer' "$(<"$tmp/trace")" "[mnem.fish] sent: __complete '--' 'x'
 [mnem.fish] got: no answer"
 PATH=$tmp/none
 expect 'mnem --' ''
-BASH_COMP_DEBUG_FILE=$tmp/trace.none expect 'mnem --' ''
-check 'trace without mnem' "$(<"$tmp/trace.none")" "[mnem.fish] sent: __complete '--'
+BASH_COMP_DEBUG_FILE=$tmp/trace.none expect 'mnem al' '[alpha.txt]'
+check 'trace without mnem' "$(<"$tmp/trace.none")" "[mnem.fish] sent: __complete 'al'
 [mnem.fish] got: no answer"
 
 # One run of mnem per command line, though two entries ask; asked again
