@@ -51,9 +51,12 @@ function __mnem_trace
     set -g umask $umask_was
 end
 
-# Each word in single quotes, a line feed as '$'\n'' to keep it one line.
+# Each word in single quotes, a line feed as '$'\n'' to keep it one line
+# (the lines of a word are joined again with it).
 function __mnem_quote
-    string replace -a \n "'\$'\\n''" -- "'"(string replace -a "'" "'\\''" -- $argv)"'"
+    for word in $argv
+        echo "'"(string replace -a "'" "'\\''" -- $word | string join "'\$'\\n''")"'"
+    end
 end
 
 # The command word as the shell runs it: ~ and a $VARIABLE at its start
@@ -72,7 +75,7 @@ end
 # just asked about; sets __mnem_directive (empty without an answer) and
 # __mnem_candidates.
 function __mnem_request
-    set -l line (commandline -cp)
+    set -l line (commandline -cp | string collect)
     if set -q __mnem_asked; and test "$__mnem_asked" = "$line"
         return
     end
@@ -80,8 +83,12 @@ function __mnem_request
     set -g __mnem_directive
     set -g __mnem_candidates
 
-    set -l words (commandline -opc)
-    set -l current (commandline -ct | string unescape)
+    # Read whole, not split at line feeds as `commandline -o` prints them:
+    # a word may hold one.
+    set -l words
+    commandline -pc | string collect | read -lz --tokenize --list words
+    set -l current (commandline -ct | string unescape | string collect)
+    test -n "$current"; and set -e words[-1]
     set -l prog (__mnem_command $words[1])
     set -q BASH_COMP_DEBUG_FILE[1]
     and __mnem_trace "sent: __complete "(string join ' ' -- (__mnem_quote $words[2..-1] "$current"))
@@ -127,7 +134,7 @@ end
 function __mnem_complete
     set -g __mnem_results
     __mnem_request
-    set -l token (commandline -ct)
+    set -l token (commandline -ct | string collect)
     if test -z "$__mnem_directive"
         set __mnem_results (__mnem_files $token)
         return
@@ -146,9 +153,16 @@ function __mnem_complete
     set -l results
     if set -q __mnem_candidates[1]; and not __mnem_bit 8; and not __mnem_bit 16
         set results $__mnem_candidates
-        # An escape character in a description would hide it: shown as \e.
-        if string match -qr '\t.*\e' -- $results
-            set results (string replace -ra '(?:\t|\G(?!^))[^\e]*\K\e' '\\\\e' -- $results)
+        # fish hides a description that holds a control character: they
+        # are shown as ^X instead, in the descriptions (after the first tab)
+        # of all candidates at once, a control character at a time.
+        if string match -qr '\t.*[\x01-\x1f\x7f]' -- $results
+            for code in (string split ' ' -- '1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 127')
+                set -l hex (printf %02x $code)
+                set -l shown (string unescape -- '\\x'(printf %02x (math "($code + 64) % 128")))
+                set results (string replace -ra '(?:\t|\G(?!^))[^\x'$hex']*\K\x'$hex \
+                    (string replace -a '\\' '\\\\' -- "^$shown") -- $results)
+            end
         end
         test -n "$prefix"; and set results $prefix$results
     else if __mnem_bit 8; or __mnem_bit 16; or not __mnem_bit 4
@@ -199,5 +213,10 @@ function __mnem_complete
     set __mnem_results $results
 end
 
+# fish makes its suggestions as one types without running anything: neither
+# the conditions nor the functions of the entries above, and so not mnem.
+# Then no file names either (this entry), which are what mnem's answer
+# least often is; a suggestion then comes from the history alone.
+complete -c mnem -f
 complete -c mnem -f -n 'not __mnem_keeps_order' -a '(__mnem_complete) $__mnem_results'
 complete -c mnem -f -k -n __mnem_keeps_order -a '(__mnem_complete) $__mnem_results'

@@ -40,6 +40,15 @@ see_hostile_inserted() {
     shell_env=() shell_path=''
 }
 
+# see_hostile_listed SETUP LIST: TAB after "mnem --h" lists all the
+# candidates of hostile.sh as LIST, below the line.
+see_hostile_listed() {
+    shell_env=(STUB_FILTER=1 STUB_ANSWER="$(hostile_answer)") shell_path=$tmp/stub:$system_path
+    see "$1" 'mnem --h' Tab "\$ mnem --h$tty_cursor
+$2"
+    shell_env=() shell_path=''
+}
+
 # see_trace_unusable SETUP: with BASH_COMP_DEBUG_FILE naming a FIFO that
 # nobody reads, a folder, or a file in a missing folder, TAB completes as
 # without it: no wait, no message.
@@ -69,4 +78,32 @@ see_trace_made() {
 [mnem.$2] sent: $4
 [mnem.$2] got: :4 --db"
     trace=''
+}
+
+# see_files_without_answer SETUP: without an answer from mnem (none on
+# PATH, a failure, something else printed), the file names that the shell
+# offers any command.
+see_files_without_answer() {
+    local fault
+    for fault in "$tmp/none" "$tmp/stub STUB_STATUS=1 STUB_ANSWER=--alpha\\n:4\\n" \
+        "$tmp/stub STUB_ANSWER=no-answer\\n"; do
+        read -r shell_path fault <<<"$fault"
+        read -ra shell_env <<<"$fault"
+        see "$1" 'mnem al' Tab "\$ mnem alpha.txt $tty_cursor"
+    done
+    shell_env=() shell_path=''
+}
+
+# see_command_word SETUP TYPED...: the mnem asked is the one typed, each of
+# TYPED being a way of typing $HOME/bin/mnem (a stand-in), while PATH has
+# the real one.
+see_command_word() {
+    local typed
+    mkdir -p "$HOME/bin"
+    ln -sf "$tmp/stub/mnem" "$HOME/bin/mnem"
+    shell_env=(STUB_ANSWER='--typed\tthe mnem typed\n:4\n')
+    for typed in "${@:2}"; do
+        see "$1" "$typed --t" Tab "\$ $typed --typed $tty_cursor"
+    done
+    shell_env=()
 }

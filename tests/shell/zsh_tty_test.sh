@@ -11,7 +11,7 @@ tty_setup "$1"
 source "$here/hostile.sh"
 source "$here/zsh_fish_cases.sh"
 
-mkdir -p "$work/a:b1" "$HOME/notes" "$HOME/bin"
+mkdir -p "$work/a:b1" "$HOME/notes"
 touch "$work/alpha.txt" "$work/a:b2 x" "$work/-dash.md"
 printf '%s\n' 'setopt no_global_rcs' >"$HOME/.zshenv"
 cat >"$HOME/.zshrc" <<RC
@@ -52,9 +52,7 @@ see_trace_made zsh zsh "mnem \$'a\\nb' --d" "__complete 'a'\$'\\n''b' '--d'"
 # land, and listed with their control bytes shown, never sent to the
 # terminal (which would take the escape sequences as commands).
 see_hostile_inserted zsh
-shell_env=(STUB_FILTER=1 STUB_ANSWER="$(hostile_answer)") shell_path=$tmp/stub:$system_path
-see zsh 'mnem --h' Tab "\
-\$ mnem --h$tty_cursor
+see_hostile_listed zsh "\
 --h01\"; touch pwned #    -- double quote ends the word
 --h02'; touch pwned #    -- single quote ends the word
 --h03\$(touch pwned)      -- command substitution
@@ -70,23 +68,8 @@ see zsh 'mnem --h' Tab "\
 --h13=x=y                -- equals signs
 --h14                    -- blank at the end"
 
-# Without an answer from mnem (none on PATH, a failure, something else
-# printed), the file names that zsh offers any command.
-for fault in "$tmp/none" "$tmp/stub STUB_STATUS=1 STUB_ANSWER=--alpha\n:4\n" \
-    "$tmp/stub STUB_ANSWER=no-answer\\n"; do
-    read -r shell_path fault <<<"$fault"
-    read -ra shell_env <<<"$fault"
-    see zsh 'mnem al' Tab "\$ mnem alpha.txt $tty_cursor"
-done
-shell_env=() shell_path=''
-
-# The mnem asked is the one typed, however it is typed.
-ln -s "$tmp/stub/mnem" "$HOME/bin/mnem"
-shell_env=(STUB_ANSWER='--typed\tthe mnem typed\n:4\n')
-for typed in '~/bin/mnem' '$HOME/bin/mnem' '${HOME}/bin/mnem'; do
-    see zsh "$typed --t" Tab "\$ $typed --typed $tty_cursor"
-done
-shell_env=()
+see_files_without_answer zsh
+see_command_word zsh '~/bin/mnem' '$HOME/bin/mnem' '${HOME}/bin/mnem'
 see zsh '=mnem --d' Tab "\$ =mnem --db $tty_cursor"
 
 # After "=", where no shell expands it, a ~ is put in expanded.
