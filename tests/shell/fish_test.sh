@@ -45,6 +45,10 @@ expect 'mnem "sub d'      '[sub dir/]'
 PATH=$system_path
 expect "$tmp/real/mnem --" '[--db -- 索引数据库路径][--help -- help for mnem][--vault -- 知识库根目录]'
 
+# A function that wraps mnem, with words of its own, when it says so.
+fish_run 'function m --wraps "mnem --db x"; mnem --db x $argv; end; complete -C "m --"'
+check 'a function with --wraps' "$listed" '[--help -- help for mnem][--vault -- 知识库根目录]'
+
 # The words reach mnem as the command will get them.
 PATH=$tmp/stub:$system_path
 export STUB_ARGS=$tmp/args STUB_ANSWER=':0\n'
