@@ -46,6 +46,7 @@ PATH=$system_path
 expect "$tmp/real/mnem --" '[--db -- 索引数据库路径][--help -- help for mnem][--vault -- 知识库根目录]'
 
 # A function that wraps mnem, with words of its own, when it says so.
+PATH=$tmp/real:$system_path
 fish_run 'function m --wraps "mnem --db x"; mnem --db x $argv; end; complete -C "m --"'
 check 'a function with --wraps' "$listed" '[--help -- help for mnem][--vault -- 知识库根目录]'
 
