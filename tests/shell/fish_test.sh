@@ -45,6 +45,11 @@ expect 'mnem "sub d'      '[sub dir/]'
 PATH=$system_path
 expect "$tmp/real/mnem --" '[--db -- 索引数据库路径][--help -- help for mnem][--vault -- 知识库根目录]'
 
+# A function that wraps mnem, with words of its own, when it says so.
+PATH=$tmp/real:$system_path
+fish_run 'function m --wraps "mnem --db x"; mnem --db x $argv; end; complete -C "m --"'
+check 'a function with --wraps' "$listed" '[--help -- help for mnem][--vault -- 知识库根目录]'
+
 # The words reach mnem as the command will get them.
 PATH=$tmp/stub:$system_path
 export STUB_ARGS=$tmp/args STUB_ANSWER=':0\n'
@@ -73,16 +78,17 @@ answer 'txt\n:8\n'                        'mnem x '  '[a:b1/][alpha.txt][sub dir
 answer ':16\n'                            'mnem x '  '[a:b1/ -- Directory][sub dir/ -- Directory]'
 answer 'sub dir\n:16\n'                   'mnem x '  '[inner/ -- Directory]'
 
-# A missing or failing mnem: nothing offered, nothing said.
-STUB_STATUS=1 answer '--a\n:4\n'          'mnem --'  ''
-answer 'no directive line\n'              'mnem --'  ''
-BASH_COMP_DEBUG_FILE=$tmp/trace answer 'no directive line\n' 'mnem -- x' ''
+# A missing or failing mnem: the file names fish offers any command, and
+# nothing said.
+STUB_STATUS=1 answer '--a\n:4\n'          'mnem al'  '[alpha.txt]'
+answer 'no directive line\n'              'mnem al'  '[alpha.txt]'
+BASH_COMP_DEBUG_FILE=$tmp/trace answer 'no directive line\n' 'mnem -- x' '[a:b2 x][alpha.txt]'
 check 'trace of no answer' "$(<"$tmp/trace")" "[mnem.fish] sent: __complete '--' 'x'
 [mnem.fish] got: no answer"
 PATH=$tmp/none
 expect 'mnem --' ''
-BASH_COMP_DEBUG_FILE=$tmp/trace.none expect 'mnem --' ''
-check 'trace without mnem' "$(<"$tmp/trace.none")" "[mnem.fish] sent: __complete '--'
+BASH_COMP_DEBUG_FILE=$tmp/trace.none expect 'mnem al' '[alpha.txt]'
+check 'trace without mnem' "$(<"$tmp/trace.none")" "[mnem.fish] sent: __complete 'al'
 [mnem.fish] got: no answer"
 
 # One run of mnem per command line, though two entries ask; asked again

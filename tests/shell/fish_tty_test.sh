@@ -9,6 +9,8 @@ set -u
 here=$(dirname "$0")
 source "$here/lib.sh" "$2"
 tty_setup "$1"
+source "$here/hostile.sh"
+source "$here/zsh_fish_cases.sh"
 
 mkdir -p "$work/a:b1" "$HOME/notes" "$HOME/Nodes" "$HOME/Music" "$HOME/.config/fish"
 touch "$work/alpha.txt" "$work/a:b2 x" "$work/-dash.md" "$work/-l"
@@ -23,7 +25,8 @@ complete -c mnem -s h -l help -d 'Write the help text to standard output and exi
 FISH
 
 # The config.fish of each set-up: with the scripts found through
-# XDG_DATA_DIRS, or sourced from the prefix or from the checkout.
+# XDG_DATA_DIRS, or sourced from the prefix or from the checkout (also while
+# the installed copy is found through XDG_DATA_DIRS: "both").
 config() {
     cat <<FISH
 function fish_prompt; echo -n '\$ '; end
@@ -35,19 +38,24 @@ FISH
 config '' >"$tmp/vendor.fish"
 config "$prefix/share/fish/vendor_completions.d/mnem.fish" >"$tmp/installed.fish"
 config "$3/mnem.fish" >"$tmp/checkout.fish"
+cp "$tmp/checkout.fish" "$tmp/both.fish"
+# "suggesting": installed, and fish suggesting as one types (from a history
+# of its own, empty).
+config "$prefix/share/fish/vendor_completions.d/mnem.fish" >"$tmp/suggesting.fish"
+printf '%s\n' 'set -g fish_autosuggestion_enabled 1' 'set -g fish_history suggesting' >>"$tmp/suggesting.fish"
 cd "$work" || exit 1
 
 # start_shell SETUP: a fish with the config.fish of SETUP.
 start_shell() {
-    local -a env=(HOME="$HOME" PATH="$prefix/bin:$system_path")
+    local -a env=(HOME="$HOME" PATH="${shell_path:-$prefix/bin:$system_path}")
     cp "$tmp/$1.fish" "$HOME/.config/fish/config.fish"
-    [[ $1 == vendor ]] && env+=(XDG_DATA_DIRS="$prefix/share")
+    [[ $1 == vendor || $1 == both ]] && env+=(XDG_DATA_DIRS="$prefix/share")
     [[ -n $trace ]] && env+=(BASH_COMP_DEBUG_FILE="$trace")
-    tty_start "${env[@]}" -- fish -i
+    tty_start "${env[@]}" "${shell_env[@]}" -- "$(command -v fish)" -i
 }
 
 # The script's options and descriptions, in every set-up.
-for setup in vendor installed checkout; do
+for setup in vendor installed checkout both; do
     see $setup 'mnem --' 'Tab' "\
 \$ mnem --$tty_cursor
 --db  (索引数据库路径)  --help  (help for mnem)  --vault  (知识库根目录)"
@@ -88,5 +96,44 @@ see installed 'mnem --vault ~/NO' 'Tab' "\
 ~/Nodes/  ~/notes/"
 
 see_trace installed fish
+see_trace_unusable installed
+see_trace_made installed fish 'mnem a\nb --d' "__complete 'a'\$'\\n''b' '--d'"
+
+# Loading the script runs nothing: mnem is asked on the first TAB.
+shell_env=(STUB_RUNS="$tmp/runs") shell_path=$tmp/stub:$system_path
+for setup in vendor installed checkout both; do
+    see $setup '' '' "\$ $tty_cursor"
+    [[ -e $tmp/runs ]] && check "$setup: runs of mnem at the start" "$(wc -l <"$tmp/runs")" 0
+    rm -f "$tmp/runs"
+done
+shell_env=() shell_path=''
+
+# Candidates as users' data may hold them: inserted quoted for where they
+# land, and listed with their control bytes shown (fish would hide a
+# description that holds one).
+see_hostile_inserted installed
+see_hostile_listed installed "\
+--h01\"; touch pwned #                (double quote ends the word)
+--h02'; touch pwned #                (single quote ends the word)
+--h03\$(touch pwned)                        (command substitution)
+--h04\`touch pwned\`                                   (backquotes)
+--h05 a b                                                (blanks)
+--h06\\\"\\'\\                               (backslashes and quotes)
+--h07{a,b}*?[x]~!\$HOME  (braces, globs, tilde, history, variable)
+--h08;|&<>()                                          (operators)
+--h09␛]2;pwned␇␛[31m               (escape sequences in the word)
+--h10       (description ^[]2;pwned^G^[[41mred^[[0m with escapes)
+--h11␁␡                                     (other control bytes)
+--h12笔记 ü                                           (non-ASCII)
+--h13=x=y                                          (equals signs)
+--h14                                          (blank at the end)"
+shell_env=() shell_path=''
+
+see_files_without_answer installed
+see_command_word installed '~/bin/mnem' '$HOME/bin/mnem'
+
+# Suggestions as one types: fish cannot ask mnem for them, and offers no
+# file name where mnem may want an option.
+see suggesting 'mnem -' '' "\$ mnem -$tty_cursor"
 
 finish

@@ -105,7 +105,7 @@ first_tab() {
 real=$tmp/real stub=$tmp/stub
 files='[a:b1/ a:b2\ x alpha.txt beta.md sub\ dir/]'
 first_tab $real 'mnem --'         '[--db -- 索引数据库路径][--help -- help for mnem][--vault -- 知识库根目录]' 'mnem --'
-expect $real 'mnem -'          '[--db -- 索引数据库路径][--help -h -- help for mnem][--vault -- 知识库根目录]' 'mnem -'
+expect $real 'mnem -'          '[--db -- 索引数据库路径][--help -- help for mnem][--vault -- 知识库根目录][-h -- help for mnem]' 'mnem -'
 expect $real 'mnem --db x --'  '[--help -- help for mnem][--vault -- 知识库根目录]' 'mnem --db x --'
 expect $real 'mnem --vau'      ''       'mnem --vault '
 expect $real "mnem 'a b' \"c\" --vau" '' "mnem 'a b' \"c\" --vault "
@@ -147,10 +147,13 @@ answer 'txt\nmd\n:8\n'                        'mnem x '   '[a:b1/ alpha.txt beta
 answer ':16\n'                                'mnem x '   '[a:b1/ sub\ dir/]' 'mnem x '
 answer 'sub dir\n:16\n'                       'mnem x '   ''  'mnem x inner/'
 
-# A missing or failing mnem: nothing offered, nothing said.
+# A missing or failing mnem: the file names zsh offers any command, and
+# nothing said.
 STUB_STATUS=1 answer '--a\n:4\n'              'mnem --'   ''  'mnem --'
-answer 'no directive line\n'                  'mnem --'   ''  'mnem --'
+STUB_STATUS=1 answer '--a\n:4\n'              'mnem al'   ''  'mnem alpha.txt '
+answer 'no directive line\n'                  'mnem al'   ''  'mnem alpha.txt '
 first_tab $tmp/none 'mnem --'                               ''  'mnem --'
+first_tab $tmp/none 'mnem al'                               ''  'mnem alpha.txt '
 
 # Sourced after compinit instead, the file registers _mnem for mnem.
 check 'sourced' "$(zsh -fc '

@@ -8,8 +8,10 @@ set -u
 here=$(dirname "$0")
 source "$here/lib.sh" "$2"
 tty_setup "$1"
+source "$here/hostile.sh"
+source "$here/zsh_fish_cases.sh"
 
-mkdir -p "$work/a:b1"
+mkdir -p "$work/a:b1" "$HOME/notes"
 touch "$work/alpha.txt" "$work/a:b2 x" "$work/-dash.md"
 printf '%s\n' 'setopt no_global_rcs' >"$HOME/.zshenv"
 cat >"$HOME/.zshrc" <<RC
@@ -22,8 +24,8 @@ cd "$work" || exit 1
 
 # start_shell: a zsh reading the .zshrc above.
 start_shell() {
-    tty_start HOME="$HOME" ZDOTDIR="$HOME" PATH="$prefix/bin:$system_path" \
-        ${trace:+BASH_COMP_DEBUG_FILE=$trace} -- zsh -i
+    tty_start HOME="$HOME" ZDOTDIR="$HOME" PATH="${shell_path:-$prefix/bin:$system_path}" \
+        ${trace:+BASH_COMP_DEBUG_FILE=$trace} "${shell_env[@]}" -- "$(command -v zsh)" -i
 }
 
 see zsh 'mnem --' 'Tab' "\
@@ -43,5 +45,36 @@ see zsh 'mnem --vault=a:b' 'Tab' "\
 a:b1/    a:b2\\ x"
 
 see_trace zsh zsh
+see_trace_unusable zsh
+see_trace_made zsh zsh "mnem \$'a\\nb' --d" "__complete 'a'\$'\\n''b' '--d'"
+
+# Candidates as users' data may hold them: inserted quoted for where they
+# land, and listed with their control bytes shown, never sent to the
+# terminal (which would take the escape sequences as commands).
+see_hostile_inserted zsh
+see_hostile_listed zsh "\
+--h01\"; touch pwned #    -- double quote ends the word
+--h02'; touch pwned #    -- single quote ends the word
+--h03\$(touch pwned)      -- command substitution
+--h04\`touch pwned\`       -- backquotes
+--h05 a b                -- blanks
+--h06\\\"\\'\\               -- backslashes and quotes
+--h07{a,b}*?[x]~!\$HOME   -- braces, globs, tilde, history, variable
+--h08;|&<>()             -- operators
+--h09^[]2;pwned^G^[[31m  -- escape sequences in the word
+--h10                    -- description ^[]2;pwned^G^[[41mred^[[0m with escapes
+--h11^A^?                -- other control bytes
+--h12笔记 ü              -- non-ASCII
+--h13=x=y                -- equals signs
+--h14                    -- blank at the end"
+
+see_files_without_answer zsh
+see_command_word zsh '~/bin/mnem' '$HOME/bin/mnem' '${HOME}/bin/mnem'
+see zsh '=mnem --d' Tab "\$ =mnem --db $tty_cursor"
+
+# After "=", where no shell expands it, a ~ is put in expanded.
+see zsh 'mnem --vault=~/no' Tab "\$ mnem --vault=$HOME/notes/$tty_cursor"
+# In the middle of a line, the blank already there is the one after the word.
+see zsh 'mnem --d --help' 'Left Left Left Left Left Left Left Tab' "\$ mnem --db$tty_cursor --help"
 
 finish
