@@ -289,6 +289,10 @@ compare() {
       time=$("$kind" smallest "$@")
       if number "$time"; then smallest+=("$time"); else smallest_ms=${time:-failed}; fi
     fi
+    # Runs of over 5 s: 3 pairs are enough.
+    if ((i == 0 && reps > 3)) && [[ -z $script_ms ]] && at_most 5000 "${script[0]}"; then
+      local reps=3
+    fi
     if [[ -z $script_ms$smallest_ms ]]; then
       ratios+=("$(awk -v a="${script[-1]}" -v b="${smallest[-1]}" 'BEGIN { print a / b }')")
     fi
@@ -405,8 +409,9 @@ fi
 
 echo
 echo "From TAB after \`mnem note-\` until the screen shows the prefix the candidates share"
-echo "inserted; median of $reps runs, each in a new shell in tmux, alternating with the smallest"
-echo "completer; the ratio is the median of the ratios of those pairs. Scripts: $completions."
+echo "inserted; median of $reps runs (3 when a run takes over 5 s), each in a new shell in tmux,"
+echo "alternating with the smallest completer; the ratio is the median of the ratios of those"
+echo "pairs. Scripts: $completions."
 echo "Shells: bash $(bash -c 'echo "${BASH_VERSION%%(*}"'), $(zsh --version | cut -d' ' -f1-2), $(fish --version | sed 's/, version//'),"
 echo "elvish $(elvish -version), nushell $("$nu" --version); tmux $(tmux -V | cut -d' ' -f2)."
 echo "Machine: $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1)."
