@@ -228,8 +228,12 @@ start_shell() {
 # tab VARIANT SHELL ANSWER_FILE STEP...: the milliseconds that the
 # tty_timer STEPs time in a new shell, or "timeout" (or "failed").
 tab() {
+  local shell_pid
   start_shell "$2" "$1" "$3"
+  shell_pid=$(tty display-message -p -t tty '#{pane_pid}')
   "$tmp/tty_timer" "$tty_socket" "$timeout" wait '$' "${@:4}" || echo failed
+  # A bash still in a completion function outlives the hang-up of tty_stop.
+  kill -KILL "$shell_pid" 2>/dev/null
   tty_stop
 }
 
