@@ -343,6 +343,7 @@ at_most() { [[ $1 =~ ^[0-9.]+$ ]] && awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <
 # 10000 -> 10,000
 thousands() { sed ':a; s/\B[0-9]\{3\}\>/,&/; ta' <<<"$1"; }
 
+load_before=$(cut -d' ' -f1 /proc/loadavg)
 misses=()
 declare -A ms
 complete_note=(type 'mnem note-' wait 'mnem note-' time Tab 'mnem note-20')
@@ -418,7 +419,8 @@ echo "alternating with the smallest completer; the ratio is the median of the ra
 echo "pairs. Scripts: $completions."
 echo "Shells: bash $(bash -c 'echo "${BASH_VERSION%%(*}"'), $(zsh --version | cut -d' ' -f1-2), $(fish --version | sed 's/, version//'),"
 echo "elvish $(elvish -version), nushell $("$nu" --version); tmux $(tmux -V | cut -d' ' -f2)."
-echo "Machine: $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1)."
+echo "Machine: $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1); load average"
+echo "(1 minute) $load_before at the start, $(cut -d' ' -f1 /proc/loadavg) at the end."
 if ((${#misses[@]} > 0)); then
   echo
   echo "Targets missed:"
