@@ -17,14 +17,14 @@
 # typed, then TAB pressed, timed until the screen shows "mnem note-20" (the
 # prefix the candidates share, inserted) before the cursor (bench/tty_timer.c).
 # It is the shell's first TAB: loading the script on demand, as bash-completion,
-# zsh and fish do, is part of it. The time is the median of REPS runs (default
-# 5), each in a new shell; a run that takes more than TIMEOUT seconds (default
-# 60) counts as "timeout". The smallest completers are in the start-up files
-# written below.
+# zsh and fish do, is part of it. Runs alternate with those of the smallest
+# completer (in the start-up files written below). The time is the median of
+# REPS runs (default 5; 3 when one takes over 5 s, 1 over 20 s); a run that
+# takes more than TIMEOUT seconds (default 60) counts as "timeout".
 #
 # Then bash with a 40,000-character line and with a 30,000-character
 # candidate: TAB as above, and the completion function alone, called as bash
-# calls it but outside readline (at most 3 runs each).
+# calls it but outside readline (at most 3 runs of each).
 #
 # SHELLS (default "bash zsh fish elvish nu") and SIZES (default "1000 10000")
 # narrow the run. Installs what is missing first (scripts/setup.sh).
@@ -293,9 +293,13 @@ compare() {
       time=$("$kind" smallest "$@")
       if number "$time"; then smallest+=("$time"); else smallest_ms=${time:-failed}; fi
     fi
-    # Runs of over 5 s: 3 pairs are enough.
-    if ((i == 0 && reps > 3)) && [[ -z $script_ms ]] && at_most 5000 "${script[0]}"; then
-      local reps=3
+    # Slow runs tell enough in fewer pairs: 3 over 5 s, 1 over 20 s.
+    if ((i == 0)) && [[ -z $script_ms ]]; then
+      if at_most 20000 "${script[0]}"; then
+        local reps=1
+      elif ((reps > 3)) && at_most 5000 "${script[0]}"; then
+        local reps=3
+      fi
     fi
     if [[ -z $script_ms$smallest_ms ]]; then
       ratios+=("$(awk -v a="${script[-1]}" -v b="${smallest[-1]}" 'BEGIN { print a / b }')")
@@ -414,7 +418,7 @@ fi
 
 echo
 echo "From TAB after \`mnem note-\` until the screen shows the prefix the candidates share"
-echo "inserted; median of $reps runs (3 when a run takes over 5 s), each in a new shell in tmux,"
+echo "inserted; median of $reps runs (3 when one takes over 5 s, 1 over 20 s), each in a new shell,"
 echo "alternating with the smallest completer; the ratio is the median of the ratios of those"
 echo "pairs. Scripts: $completions."
 echo "Shells: bash $(bash -c 'echo "${BASH_VERSION%%(*}"'), $(zsh --version | cut -d' ' -f1-2), $(fish --version | sed 's/, version//'),"
