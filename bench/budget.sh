@@ -1,40 +1,76 @@
 #!/usr/bin/env bash
-# The instruction budget of one command line: the whole mnem process may
-# execute at most BUDGET_PERCENT percent of the instructions of its floor
-# program (see floor.sh), as callgrind counts them. Callgrind's count is
-# deterministic, so this is no timing test. The budget is floor.sh's
-# floor_instruction_budget unless BUDGET_PERCENT says otherwise.
+# The instruction budget of one command line, as callgrind counts the
+# instructions of the whole process (deterministic, so this is no timing
+# test). Two forms:
 #
 #   bench/budget.sh MNEM DIR [ARG...]
+#     mnem may execute at most BUDGET_PERCENT percent of the instructions of
+#     its floor program (see floor.sh), which is built in DIR; by default
+#     floor.sh's floor_instruction_budget.
+#   bench/budget.sh --tree MANY ONE DIR [ARG...]
+#     The tree program MANY (mnem-tree-1000, say; bench/gen_tree.cmake) may
+#     execute at most BUDGET_PERCENT percent of the instructions of ONE
+#     (mnem-tree-1) on the same command line, where the word "@last@" stands
+#     for each program's last command; by default floor.sh's
+#     tree_instruction_budget. Profiles are kept in DIR.
 #
-# Builds the floor in DIR. Exits 0 within the budget, 1 over it or on a
-# failure, 77 when valgrind is not installed.
+# Exits 0 within the budget, 1 over it or on a failure, 77 when valgrind is
+# not installed or a tree program is not built.
 set -euo pipefail
 source "$(dirname "$0")/floor.sh"
 
-if [ $# -lt 2 ]; then
+usage() {
   echo "usage: $0 MNEM DIR [ARG...]" >&2
+  echo "       $0 --tree MANY ONE DIR [ARG...]" >&2
   exit 2
+}
+
+skip() {
+  echo "skipped: $1" >&2
+  exit 77
+}
+
+# within PERCENT COUNT BASE REPORT PROFILE: says whether COUNT is within
+# PERCENT percent of BASE, with REPORT; fails when it is over, naming the
+# callgrind profile of COUNT.
+within() {
+  local percent=$1 count=$2 base=$3 report=$4 profile=$5
+  if ((count * 100 > base * percent)); then
+    echo "over the instruction budget of ${percent}%: $report" >&2
+    echo "profile: callgrind_annotate $profile" >&2
+    return 1
+  fi
+  echo "within the instruction budget of ${percent}%: $report"
+}
+
+ratio() { awk -v m="$1" -v f="$2" 'BEGIN { printf "%.2f", m / f }'; }
+
+if [ "${1:-}" = --tree ]; then
+  [ $# -ge 4 ] || usage
+  many=$2 one=$3 dir=$4
+  shift 4
+  command -v valgrind >/dev/null || skip "valgrind is not installed"
+  for program in "$many" "$one"; do
+    [ -x "$program" ] || skip "$program is not built (the bench preset builds it)"
+  done
+  mkdir -p "$dir"
+  tree_words "$many" "$@"
+  many_count=$(floor_instructions "$dir/many.callgrind" "$many" "${tree_args[@]}")
+  tree_words "$one" "$@"
+  one_count=$(floor_instructions "$dir/one.callgrind" "$one" "${tree_args[@]}")
+  within "${BUDGET_PERCENT:-$tree_instruction_budget}" "$many_count" "$one_count" \
+    "'$(tree_line "$@")': $(basename "$many") executes $many_count instructions, $(basename "$one") $one_count ($(ratio "$many_count" "$one_count")x)" \
+    "$dir/many.callgrind"
+  exit
 fi
+
+[ $# -ge 2 ] || usage
 mnem=$1 dir=$2
 shift 2
-percent=${BUDGET_PERCENT:-$floor_instruction_budget}
-line=$(floor_line "$@")
-
-if ! command -v valgrind >/dev/null; then
-  echo "skipped: valgrind is not installed" >&2
-  exit 77
-fi
-
+command -v valgrind >/dev/null || skip "valgrind is not installed"
 floor_build "$dir" "$mnem" "$@"
 mnem_count=$(floor_instructions "$dir/mnem.callgrind" "$mnem" "$@")
 floor_count=$(floor_instructions "$dir/floor.callgrind" "$dir/floor" "$@")
-ratio=$(awk -v m="$mnem_count" -v f="$floor_count" 'BEGIN { printf "%.2f", m / f }')
-
-report="'$line': mnem executes $mnem_count instructions, its floor $floor_count (${ratio}x)"
-if ((mnem_count * 100 > floor_count * percent)); then
-  echo "over the instruction budget of ${percent}% of the floor: $report" >&2
-  echo "profile: callgrind_annotate $dir/mnem.callgrind" >&2
-  exit 1
-fi
-echo "within the instruction budget of ${percent}% of the floor: $report"
+within "${BUDGET_PERCENT:-$floor_instruction_budget}" "$mnem_count" "$floor_count" \
+  "'$(floor_line "$@")': mnem executes $mnem_count instructions, its floor $floor_count ($(ratio "$mnem_count" "$floor_count")x)" \
+  "$dir/mnem.callgrind"

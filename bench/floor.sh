@@ -1,4 +1,5 @@
-# Shared by bench/process.sh and bench/budget.sh; sourced, not run.
+# Shared by bench/process.sh, bench/tree.sh and bench/budget.sh; sourced,
+# not run.
 #
 # The floor of a command line is the least a process can do to answer it: a
 # C program that writes the bytes mnem writes, to the same streams in the
@@ -110,4 +111,28 @@ floor_line() {
   local line=mnem arg
   for arg in "$@"; do line+=" $arg"; done
   printf '%s' "$line"
+}
+
+# The programs of generated trees (bench/gen_tree.cmake) are compared with
+# each other: mnem-tree-1000 may execute at most this many percent of the
+# instructions mnem-tree-1 executes for the same command line.
+tree_instruction_budget=110
+
+# tree_words PROGRAM WORD...: sets the array tree_args to the words, each
+# "@last@" replaced by the name of the last command of the tree program
+# PROGRAM (mnem-tree-N: c<N-1>).
+tree_words() {
+  local count=${1##*-}
+  shift
+  if ! [[ $count =~ ^[1-9][0-9]*$ ]]; then
+    echo "tree_words: $count: no tree program's name (mnem-tree-N)" >&2
+    return 1
+  fi
+  tree_args=("${@//@last@/c$((count - 1))}")
+}
+
+# tree_line WORD...: a tree's command line as it reads in reports, with
+# "c<last>" for "@last@".
+tree_line() {
+  floor_line "$@" | sed 's/@last@/c<last>/g'
 }

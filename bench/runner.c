@@ -6,6 +6,10 @@
 //     Runs A and B with the same arguments RUNS times each, alternating and
 //     swapping the order from pair to pair. Prints the median wall time of
 //     each in microseconds and the median of the per-pair ratios A/B.
+//   runner versus RUNS COUNT A [ARG...] B [ARG...]
+//     As pairs, for two command lines of their own, the first of COUNT
+//     words (A and its arguments); prints also the median page faults
+//     (minor) of A and of B.
 //   runner cputime RUNS args|complete COUNT PROGRAM [ADDRESS_SPACE_KB]
 //     Runs PROGRAM RUNS times with COUNT generated words: a mix of
 //     positional words and options ("args"), or a completion request with
@@ -126,33 +130,59 @@ static double median(double* values, int count) {
   return count % 2 ? values[count / 2] : (values[count / 2 - 1] + values[count / 2]) / 2;
 }
 
-static int pairs(int runs, char* a, char* b, int argc, char** argv) {
-  char** argv_a = calloc((size_t)argc + 2, sizeof *argv_a);
-  char** argv_b = calloc((size_t)argc + 2, sizeof *argv_b);
+// Runs the command lines A and B (null-terminated) RUNS times each, as
+// `runner pairs` and `runner versus` describe; with `faults`, prints their
+// page faults too.
+static int compare(int runs, char** argv_a, char** argv_b, int faults) {
   double* wall_a = calloc((size_t)runs, sizeof *wall_a);
   double* wall_b = calloc((size_t)runs, sizeof *wall_b);
+  double* faults_a = calloc((size_t)runs, sizeof *faults_a);
+  double* faults_b = calloc((size_t)runs, sizeof *faults_b);
   double* ratio = calloc((size_t)runs, sizeof *ratio);
-  argv_a[0] = a;
-  argv_b[0] = b;
-  memcpy(argv_a + 1, argv, (size_t)argc * sizeof *argv);
-  memcpy(argv_b + 1, argv, (size_t)argc * sizeof *argv);
   // Page cache, branch predictors and CPU frequency settle first.
   for (int i = 0; i < runs / 10 + 10; ++i) {
     run(argv_a);
     run(argv_b);
   }
   for (int i = 0; i < runs; ++i) {
+    struct outcome a, b;
     if (i % 2 == 0) {
-      wall_a[i] = run(argv_a).wall_us;
-      wall_b[i] = run(argv_b).wall_us;
+      a = run(argv_a);
+      b = run(argv_b);
     } else {
-      wall_b[i] = run(argv_b).wall_us;
-      wall_a[i] = run(argv_a).wall_us;
+      b = run(argv_b);
+      a = run(argv_a);
     }
-    ratio[i] = wall_a[i] / wall_b[i];
+    wall_a[i] = a.wall_us;
+    wall_b[i] = b.wall_us;
+    faults_a[i] = a.faults;
+    faults_b[i] = b.faults;
+    ratio[i] = a.wall_us / b.wall_us;
   }
-  printf("%.1f %.1f %.3f\n", median(wall_a, runs), median(wall_b, runs), median(ratio, runs));
+  printf("%.1f %.1f %.3f", median(wall_a, runs), median(wall_b, runs), median(ratio, runs));
+  if (faults) printf(" %.0f %.0f", median(faults_a, runs), median(faults_b, runs));
+  printf("\n");
   return 0;
+}
+
+static int pairs(int runs, char* a, char* b, int argc, char** argv) {
+  char** argv_a = calloc((size_t)argc + 2, sizeof *argv_a);
+  char** argv_b = calloc((size_t)argc + 2, sizeof *argv_b);
+  argv_a[0] = a;
+  argv_b[0] = b;
+  memcpy(argv_a + 1, argv, (size_t)argc * sizeof *argv);
+  memcpy(argv_b + 1, argv, (size_t)argc * sizeof *argv);
+  return compare(runs, argv_a, argv_b, 0);
+}
+
+// argv: A [ARG...] B [ARG...], the first `count` words A's.
+static int versus(int runs, int count, int argc, char** argv) {
+  if (count < 1 || count >= argc) return -1;
+  char** argv_a = calloc((size_t)count + 1, sizeof *argv_a);
+  char** argv_b = calloc((size_t)(argc - count) + 1, sizeof *argv_b);
+  memcpy(argv_a, argv, (size_t)count * sizeof *argv);
+  memcpy(argv_b, argv + count, (size_t)(argc - count) * sizeof *argv);
+  return compare(runs, argv_a, argv_b, 1);
 }
 
 // The words of the scaling runs, cycled: positional words and the options
@@ -217,12 +247,17 @@ int main(int argc, char** argv) {
   if (argc >= 5 && strcmp(argv[1], "pairs") == 0) {
     return pairs(atoi(argv[2]), argv[3], argv[4], argc - 5, argv + 5);
   }
+  if (argc >= 6 && strcmp(argv[1], "versus") == 0) {
+    const int status = versus(atoi(argv[2]), atoi(argv[3]), argc - 4, argv + 4);
+    if (status >= 0) return status;
+  }
   if ((argc == 6 || argc == 7) && strcmp(argv[1], "cputime") == 0) {
     if (argc == 7) address_space_limit = (rlim_t)atol(argv[6]) * 1024;
     return cputime(atoi(argv[2]), argv[3], atoi(argv[4]), argv[5]);
   }
   fprintf(stderr,
           "usage: runner pairs RUNS A B [ARG...]\n"
+          "       runner versus RUNS COUNT A [ARG...] B [ARG...]\n"
           "       runner cputime RUNS args|complete COUNT PROGRAM [ADDRESS_SPACE_KB]\n");
   return 2;
 }
