@@ -22,9 +22,10 @@
 #
 # Thousands of candidates, or a line of thousands of characters, cost a few
 # passes of bash's own expansions over them, on bytes (LC_ALL=C) but where
-# text is escaped or shown: no shell loop runs once per candidate or per
-# character, except to align descriptions in a list. mnem is the only
-# process started.
+# text is escaped or shown: no shell loop runs once per character, nor once
+# per candidate of mnem's but to align descriptions in a list; the line is
+# taken one quote or redirection at a time. mnem is the only process
+# started.
 #
 # An alias whose first word is mnem completes as mnem, with the words it
 # carries (see __mnem_alias_words). With BASH_COMP_DEBUG_FILE set, each
