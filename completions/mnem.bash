@@ -2,224 +2,336 @@
 #
 # The candidates come from mnem itself: `mnem __complete WORD...`, the last
 # word being the one under the cursor, prints one "word<TAB>description" line
-# per candidate and then ":N", where N is a set of bits: 1 offer nothing, 2 no
-# space after the word, 4 no file names, 8 the candidates are file extensions
-# to keep, 16 only folders (in the folder given as candidate, if any), 32 keep
-# the order.
+# per candidate (only those that begin with that word) and then ":N", where N
+# is a set of bits: 1 offer nothing, 2 no space after the word, 4 no file
+# names, 8 the candidates are file extensions to keep, 16 only folders (in
+# the folder given as candidate, if any), 32 keep the order. When mnem is
+# missing, fails or prints something else, file names are offered, as for a
+# command without completion.
 #
 # The words are taken from COMP_LINE rather than COMP_WORDS, which bash cuts at
 # every COMP_WORDBREAKS character ("=", ":" ...) and leaves quoted: mnem gets
 # each word as the command will receive it. Replies are then trimmed to the
-# part after the last of those characters, which is all readline replaces.
-# Words are inserted bare; when readline lists them (a second TAB), each shows
-# its description. File names are given to readline unquoted, with
-# `-o filenames`, so that it quotes what it inserts and lists them as it lists
-# any file name.
+# part after the last of those characters, which is all readline replaces,
+# and escaped for the quote they land in (none, '...', "..." or $'...'):
+# the command receives each candidate as it is, whatever it holds, and no
+# control character reaches the terminal. When readline lists them (a second
+# TAB), each shows its description. File names are given to readline
+# unquoted, with `-o filenames`, so that it quotes what it inserts and lists
+# them as it lists any file name.
+#
+# Thousands of candidates, or a line of thousands of characters, cost a few
+# passes of bash's own expansions over them, on bytes (LC_ALL=C) but where
+# text is escaped or shown: no shell loop runs once per character, nor once
+# per candidate of mnem's but to align descriptions in a list; the line is
+# taken one quote or redirection at a time. mnem is the only process
+# started.
 #
 # An alias whose first word is mnem completes as mnem, with the words it
 # carries (see __mnem_alias_words). With BASH_COMP_DEBUG_FILE set, each
 # request to mnem is traced in that file (see __mnem_trace).
 
+# Runs its arguments in the user's locale, from the bytes of __mnem_complete.
+__mnem_user_locale() {
+    local LC_ALL=${user_locale-${LC_ALL-}}
+    "$@"
+}
+
 # Splits $1 into words the way the shell will: sets `words` (the last one is
-# the word under the cursor, possibly empty), `brk` (where the text readline
-# replaces starts in that word), `quoted` (1 if it ends in an open quote) and
-# `redir`: -1, or, when the last word is the target of a redirection, the
-# length of the operator in front of it ("2>" in "2>/dev/null"; 0 after a bare
-# "2>"). The other redirections and their targets are left out of `words`:
-# the command never sees them.
+# the word under the cursor, possibly empty), `brkpre` (the part of that word
+# before the text readline replaces), `quoted` (the quote it ends in, open:
+# ', " or $', or empty) and `redir`: -1, or, when the last word is the target
+# of a redirection, the length of the operator in front of it ("2>" in
+# "2>/dev/null"; 0 after a bare "2>"). The other redirections and their
+# targets are left out of `words`: the command never sees them.
 __mnem_split_line() {
-    local line=$1 breaks=${COMP_WORDBREAKS-}
-    local word='' started=0 quote='' ansi='' qpos=0 c i n=${#line}
-    # op: the length of the redirection operator that starts `word`, or -1;
-    # target: 1 while the word after a bare operator is its target.
-    local op=-1 target=0
-    words=() brk=0 quoted=0 redir=-1
+    local -a pieces parts=()
+    local p c r w i n coded=0 quote='' ansi='' started=0 escaped=0 qpos=0 brk=0
+    local breaks=${COMP_WORDBREAKS-} IFS=$' \t\n'
+    # opparts: the number of parts that make the redirection operator which
+    # starts the word, or -1; target: 1 while the word after a bare operator
+    # is its target.
+    local opparts=-1 target=0
+    local -
+    set -f
+    words=() brkpre='' quoted='' redir=-1
+    if [[ $1 != *[\'\"\\\$\<\>\&]* ]]; then
+        # Nothing quoted or redirected: blanks alone separate the words.
+        words=($1)
+        [[ -z $1 || $1 == *[$' \t\n'] ]] && words+=('')
+        __mnem_last_break
+        return 0
+    fi
+    __mnem_cut_line "$1"
+    n=${#pieces[@]}
     for ((i = 0; i < n; i++)); do
-        c=${line:i:1}
-        if [[ $quote == "'" ]]; then
-            if [[ $c == "'" ]]; then quote=''; else word+=$c; fi
-        elif [[ $quote == '"' ]]; then
-            if [[ $c == '"' ]]; then
-                quote=''
-            elif [[ $c == '\' && ${line:i+1:1} == [\$\`\"\\$'\n'] ]]; then
-                ((++i))
-                [[ ${line:i:1} == $'\n' ]] || word+=${line:i:1}
-            else
-                word+=$c
-            fi
+        p=${pieces[i]}
+        ((coded)) && __mnem_decode_piece
+        if ((i == 0)); then
+            c='' r=$p
+        else
+            c=${p:0:1} r=${p:1}
+        fi
+        if [[ -z $c ]]; then
+            :
+        elif ((escaped)); then
+            # After a backslash that ended the piece before.
+            escaped=0
+            case $quote in
+                '') parts+=("$c") ;;
+                '"') [[ $c == [\$\"\\] ]] && parts+=("$c") || parts+=("\\$c") ;;
+                *) ansi+="\\$c" ;;
+            esac
+        elif [[ $c == '\' && $quote != "'" ]]; then
+            __mnem_backslash
         elif [[ $quote == "\$'" ]]; then
             if [[ $c == "'" ]]; then
-                printf -v c '%b' "$ansi"
-                word+=$c ansi='' quote=''
-            elif [[ $c == '\' && $((i + 1)) -lt $n ]]; then
-                ((++i))
-                case ${line:i:1} in
-                    [\'\"\?]) ansi+=${line:i:1} ;;
-                    *) ansi+="\\${line:i:1}" ;;
-                esac
+                __mnem_user_locale __mnem_add_ansi
+                quote=''
             else
                 ansi+=$c
             fi
-        elif [[ $c == [$' \t\n'] ]]; then
-            __mnem_end_word
-        elif [[ $c == [\<\>] || $c == '&' && ${line:i+1:1} == '>' ]]; then
-            # A redirection operator, after a file descriptor number if any:
-            # "<", "2>", "&>", ">>", ">&", "<<<"...
-            if [[ $c == '&' || $word != [0-9] || $op -ge 0 ]]; then
-                __mnem_end_word
+        elif [[ -n $quote ]]; then
+            if [[ $c == "$quote" ]]; then
+                quote=''
+            else
+                parts+=("$c")
             fi
-            started=1 word+=$c
-            while [[ ${line:i+1:1} == [\<\>\&\|] ]]; do
-                ((++i))
-                word+=${line:i:1}
-            done
-            op=${#word}
-            [[ $breaks == *"${word: -1}"* ]] && brk=$op
         else
-            started=1
             case $c in
-                '\')
-                    ((++i))
-                    [[ $i -ge $n || ${line:i:1} == $'\n' ]] || word+=${line:i:1}
-                    ;;
-                "'" | '"') quote=$c qpos=${#word} ;;
+                [\'\"]) quote=$c qpos=${#parts[@]} started=1 ;;
                 '$')
-                    if [[ ${line:i+1:1} == "'" ]]; then
+                    if [[ -z $r && ${pieces[i + 1]:0:1} == "'" ]]; then
                         ((++i))
-                        quote="\$'" qpos=${#word}
+                        p=${pieces[i]}
+                        ((coded)) && __mnem_decode_piece
+                        r=${p:1} quote="\$'" qpos=${#parts[@]} started=1
                     else
-                        word+=$c
-                        [[ $breaks == *"$c"* ]] && brk=${#word}
+                        __mnem_add_break_char
                     fi
                     ;;
-                *)
-                    word+=$c
-                    [[ $breaks == *"$c"* ]] && brk=${#word}
+                [\<\>]) __mnem_redirection ;;
+                '&')
+                    if [[ -z $r && ${pieces[i + 1]:0:1} == '>' ]]; then
+                        __mnem_redirection
+                    else
+                        __mnem_add_break_char
+                    fi
                     ;;
+                *) __mnem_add_break_char ;;
             esac
         fi
+        if [[ -z $r ]]; then
+            :
+        elif [[ -z $quote ]]; then
+            __mnem_add_run
+        elif [[ $quote == "\$'" ]]; then
+            ansi+=$r
+        else
+            parts+=("$r")
+        fi
     done
+    if ((escaped)); then
+        # A backslash at the end stays in quotes and goes outside them.
+        case $quote in
+            '"') parts+=('\') ;;
+            "\$'") ansi+='\' ;;
+        esac
+    fi
     if [[ -n $quote ]]; then
         # readline completes the text after an unclosed quote.
-        quoted=1 brk=$qpos
-        if [[ -n $ansi ]]; then
-            printf -v c '%b' "$ansi"
-            word+=$c
-        fi
+        quoted=$quote brk=$qpos
+        [[ -n $ansi ]] && __mnem_user_locale __mnem_add_ansi
     fi
-    if ((op >= 0)); then
-        redir=$op
+    if ((opparts >= 0)); then
+        printf -v p '%s' "${parts[@]:0:opparts}"
+        redir=${#p}
     elif ((target)); then
         redir=0
     fi
-    words+=("$word")
+    printf -v brkpre '%s' "${parts[@]:0:brk}"
+    printf -v p '%s' "${parts[@]}"
+    words+=("$p")
 }
 
-# Ends the word being split by __mnem_split_line: adds it to `words` unless it
-# is a redirection or its target.
+# Sets `brkpre` to the last of `words` up to its last COMP_WORDBREAKS
+# character, found by splitting the word at all of them.
+__mnem_last_break() {
+    local word=${words[-1]} IFS=${COMP_WORDBREAKS//[$' \t\n']/}
+    local -a cut
+    [[ -n $IFS && -n $word ]] || return 0
+    if [[ $IFS == *"${word: -1}"* ]]; then
+        brkpre=$word
+    else
+        cut=($word)
+        brkpre=${word:0:${#word} - ${#cut[-1]}}
+    fi
+}
+
+# Sets `pieces` to $1 cut before each character that quotes or redirects
+# words or is in COMP_WORDBREAKS (but blanks): every piece but the first
+# starts with one such character and holds no other. The cuts are marked with the
+# byte \x02 (\x01 is bash's own quoting byte, which IFS cannot hold); a \x02
+# or \x03 in the line is coded in the pieces as \x03a or \x03b, and `coded`
+# is then 1.
+__mnem_cut_line() {
+    local IFS=$'\x02' s=$1 c i cut=$'\'"\\$<>&'
+    if [[ $s == *[$'\x02\x03']* ]]; then
+        coded=1 s=${s//$'\x03'/$'\x03b'}
+        s=${s//$'\x02'/$'\x03a'}
+    fi
+    for ((i = 0; i < ${#COMP_WORDBREAKS}; i++)); do
+        c=${COMP_WORDBREAKS:i:1}
+        [[ $c == [[:graph:]] && $cut != *"$c"* ]] && cut+=$c
+    done
+    for ((i = 0; i < ${#cut}; i++)); do
+        c=${cut:i:1}
+        [[ $s == *"$c"* ]] && s=${s//"$c"/$'\x02'"$c"}
+    done
+    pieces=($s)
+}
+
+# The steps of __mnem_split_line, on its variables.
+__mnem_decode_piece() {
+    p=${p//$'\x03a'/$'\x02'}
+    p=${p//$'\x03b'/$'\x03'}
+}
+
+# The text of a $'...' quote, with its escapes: in the user's locale, where
+# \u escapes give its characters.
+__mnem_add_ansi() {
+    parts+=("${ansi@E}")
+    ansi=''
+}
+
+# A backslash: it escapes the character after it, which starts `r` or the
+# next piece. In double quotes only $ ` " \ and a newline are escaped; a
+# newline escaped goes with its backslash.
+__mnem_backslash() {
+    started=1
+    if [[ -z $r ]]; then
+        escaped=1
+        return 0
+    fi
+    case $quote in
+        "\$'")
+            ansi+="\\$r"
+            r=''
+            ;;
+        '"')
+            case $r in
+                $'\n'*) r=${r:1} ;;
+                '`'*) parts+=('`') r=${r:1} ;;
+                *) parts+=('\') ;;
+            esac
+            ;;
+        *)
+            [[ $r == $'\n'* ]] || parts+=("${r:0:1}")
+            r=${r:1}
+            ;;
+    esac
+}
+
+# Adds `r`, unquoted text without a character that __mnem_cut_line cuts at,
+# to the words: blanks in it end them.
+__mnem_add_run() {
+    local -a fields
+    local last=''
+    if [[ $r != *[$' \t\n']* ]]; then
+        parts+=("$r")
+        started=1
+        return 0
+    fi
+    fields=($r)
+    if [[ $r != [$' \t\n']* ]]; then
+        parts+=("${fields[0]}")
+        started=1
+        fields=("${fields[@]:1}")
+    fi
+    __mnem_end_word
+    if [[ $r != *[$' \t\n'] ]]; then
+        last=${fields[-1]}
+        unset 'fields[-1]'
+    fi
+    if ((${#fields[@]})); then
+        if ((target)); then
+            # The word after a bare redirection operator is its target.
+            target=0
+            fields=("${fields[@]:1}")
+        fi
+        words+=("${fields[@]}")
+    fi
+    if [[ -n $last ]]; then
+        parts+=("$last")
+        started=1
+    fi
+}
+
+# An unquoted character of the word, which may be in COMP_WORDBREAKS.
+__mnem_add_break_char() {
+    parts+=("$c")
+    started=1
+    [[ $breaks == *"$c"* ]] && brk=${#parts[@]}
+}
+
+# A redirection operator, after a file descriptor number if any: "<", "2>",
+# "&>", ">>", ">&", ">|", "<<<"...
+__mnem_redirection() {
+    local op=$c
+    if [[ $c == '&' || ${#parts[@]} -ne 1 || ${parts[0]} != [0-9] || $opparts -ge 0 ]]; then
+        __mnem_end_word
+    fi
+    while [[ -z $r && ${pieces[i + 1]:0:1} == [\<\>\&\|] ]]; do
+        ((++i))
+        p=${pieces[i]}
+        ((coded)) && __mnem_decode_piece
+        op+=${p:0:1} r=${p:1}
+    done
+    while [[ $r == '|'* ]]; do
+        op+='|' r=${r:1}
+    done
+    parts+=("$op")
+    started=1 opparts=${#parts[@]}
+    [[ $breaks == *"${op: -1}"* ]] && brk=$opparts
+}
+
+# Ends the word being split: adds it to `words` unless it is a redirection
+# or its target.
 __mnem_end_word() {
     if ((started)); then
-        if ((op == ${#word})); then
+        if ((opparts == ${#parts[@]})); then
             target=1
-        elif ((op >= 0 || target)); then
+        elif ((opparts >= 0 || target)); then
             target=0
         else
-            words+=("$word")
+            printf -v w '%s' "${parts[@]}"
+            words+=("$w")
         fi
     fi
-    word='' started=0 brk=0 op=-1
+    parts=() started=0 brk=0 opparts=-1
 }
 
-# Adds the candidate word $1, which begins with the word under the cursor, to
-# COMPREPLY: only its part from `brk` on, escaped unless in an open quote;
-# its description $2 goes to `notes`.
-__mnem_add_reply() {
-    local rest=${1:brk} escaped='' c i
-    notes+=("${2-}")
-    if ((quoted)); then
-        COMPREPLY+=("$rest")
-        return
-    fi
-    for ((i = 0; i < ${#rest}; i++)); do
-        c=${rest:i:1}
-        case $c in
-            [$' \t\n'\'\"\\\$\`\!\&\;\|\<\>\(\)\*\?\[\]\{\}\#\~]) escaped+="\\$c" ;;
-            *) escaped+=$c ;;
-        esac
+# Sets `prog` to the command word $1 as the shell expands it when it starts
+# with ~ or ~/ or holds $NAME or ${NAME}: "~/bin/mnem", "$HOME/bin/mnem".
+__mnem_command_path() {
+    local rest=$1 name
+    [[ $rest == '~' || $rest == '~/'* ]] && rest=${HOME-}${rest:1}
+    prog=''
+    while [[ $rest =~ ^([^$]*)\$(\{([A-Za-z_][A-Za-z0-9_]*)\}|([A-Za-z_][A-Za-z0-9_]*))(.*)$ ]]; do
+        name=${BASH_REMATCH[3]}${BASH_REMATCH[4]}
+        prog+=${BASH_REMATCH[1]}${!name-} rest=${BASH_REMATCH[5]}
     done
-    COMPREPLY+=("$escaped")
-}
-
-# When readline lists the replies rather than inserting one (COMP_TYPE "?",
-# or "!" and "@" with show-all-if-ambiguous and show-all-if-unmodified),
-# gives each its description from `notes`, the words padded to one width:
-# "--db     (索引数据库路径)". Readline inserts only what all the replies have
-# in common, which the descriptions leave as it is: they start after two
-# blanks, and words hold none.
-__mnem_describe() {
-    local i width=0 pad
-    case ${COMP_TYPE-} in 63 | 33 | 64) ;; *) return 0 ;; esac
-    ((${#COMPREPLY[@]} > 1)) && [[ -n ${notes[*]} ]] || return 0
-    for i in "${!COMPREPLY[@]}"; do
-        ((${#COMPREPLY[i]} > width)) && width=${#COMPREPLY[i]}
-    done
-    for i in "${!COMPREPLY[@]}"; do
-        [[ -n ${notes[i]} ]] || continue
-        printf -v pad '%*s' $((width - ${#COMPREPLY[i]} + 2)) ''
-        COMPREPLY[i]+="$pad(${notes[i]})"
-    done
-}
-
-# Adds the file names (kind f) or folder names (kind d) that complete `value`,
-# unquoted: readline quotes them (-o filenames). Further arguments: for f,
-# the extensions to keep besides folders; for d, the folder to look in.
-__mnem_add_files() {
-    local kind=$1 path ext keep
-    local -a paths
-    shift
-    if [[ $kind == d ]]; then
-        mapfile -t paths < <(
-            if (($#)); then cd -- "$1" 2>/dev/null || exit; fi
-            compgen -d -- "$value" 2>/dev/null
-        )
-    else
-        mapfile -t paths < <(compgen -f -- "$value" 2>/dev/null)
-    fi
-    for path in "${paths[@]}"; do
-        if [[ $kind == d || -d $path ]]; then
-            path+=/
-        elif (($#)); then
-            keep=0
-            for ext in "$@"; do
-                [[ $path == *."$ext" ]] && keep=1
-            done
-            ((keep)) || continue
-        fi
-        path=$vprefix$path
-        [[ $path == "$cur"* ]] && COMPREPLY+=("${path:brk}")
-    done
-    compopt -o filenames 2>/dev/null
-    # A lone folder is completed further, not ended with a space.
-    if ((${#COMPREPLY[@]} == 1)) && [[ ${COMPREPLY[0]} == */ ]]; then
-        compopt -o nospace 2>/dev/null
-    fi
-}
-
-# Appends the line "[mnem.bash] $1" to $BASH_COMP_DEBUG_FILE, if set.
-__mnem_trace() {
-    [[ -n ${BASH_COMP_DEBUG_FILE-} ]] || return 0
-    printf '[mnem.bash] %s\n' "$1" >>"$BASH_COMP_DEBUG_FILE" 2>/dev/null
-    return 0
+    prog+=$rest
 }
 
 # Sets `expansion` to the words the alias $1 stands for, through aliases of
-# aliases as bash expands them, and returns 0 when their first word names
-# mnem: after `alias m='mnem --vault ~/notes'`, "m --db" is completed as
-# "mnem --vault ~/notes --db".
+# aliases as bash expands them, and `prog` to the command they start with,
+# and returns 0 when that is mnem: after `alias m='mnem --vault ~/notes'`,
+# "m --db" is completed as "mnem --vault ~/notes --db".
 __mnem_alias_words() {
     local name=$1 seen=' '
     local -a words
-    local brk quoted redir
+    local brkpre quoted redir
     expansion=()
     while [[ -n $name && -n ${BASH_ALIASES[$name]+set} && $seen != *" $name "* ]]; do
         seen+="$name "
@@ -229,86 +341,124 @@ __mnem_alias_words() {
         expansion=("${words[@]}" "${expansion[@]:1}")
         name=${words[0]}
     done
-    ((${#expansion[@]})) && [[ ${name##*/} == mnem ]]
+    __mnem_command_path "$name"
+    ((${#expansion[@]})) && [[ ${prog##*/} == mnem ]]
+}
+
+# Appends the line "[mnem.bash] $1" to $BASH_COMP_DEBUG_FILE, if set, as mnem
+# appends to it: never waiting for a FIFO's reader (read-write, a FIFO opens
+# at once, and what no reader takes goes when it is closed), silent when the
+# file cannot be opened, and created with mode 0644 less the umask.
+__mnem_trace() {
+    local file=${BASH_COMP_DEBUG_FILE-} line="[mnem.bash] $1"$'\n' umask='' key value IFS=$' \t\n'
+    if [[ -p $file ]]; then
+        printf '%s' "$line" 2>/dev/null 1<>"$file"
+    elif [[ -e $file ]]; then
+        printf '%s' "$line" 2>/dev/null >>"$file"
+    else
+        # The umask, which bash shows only on standard output.
+        while read -r key value; do
+            [[ $key == Umask: ]] && umask=$value && break
+        done 2>/dev/null </proc/self/status
+        if [[ -n $umask && $umask != *[!0-7]* ]]; then
+            printf -v value '%04o' $((8#$umask | 8#022))
+            umask "$value"
+        fi
+        printf '%s' "$line" 2>/dev/null >>"$file"
+        [[ -n $umask && $umask != *[!0-7]* ]] && umask "$umask"
+    fi
+    return 0
+}
+
+# The trace of a request: its words quoted as the shell would read them
+# back, each on the line (a newline as $'\n').
+__mnem_trace_request() {
+    local IFS=' '
+    __mnem_trace "sent: __complete ${args[*]@Q}"
 }
 
 __mnem_complete() {
-    local -a words lines candidates=() notes=() described=() expansion=()
-    local brk quoted redir line=${COMP_LINE-} cur prog out directive=0 c q='' got=''
-    local vprefix='' value
+    local -a words lines=() kept=() expansion=() args traced
+    local brkpre quoted redir cur prog out dline directive=0 got reply
+    local vprefix='' value tail name IFS=$' \t\n'
+    # The cursor's position counts characters; all that follows runs on
+    # bytes, but for what is shown (see __mnem_user_locale).
+    local line=${COMP_LINE-} user_locale=${LC_ALL-}
+    line=${line:0:${COMP_POINT:-${#line}}}
+    local LC_ALL=C
+    local -
+    set -f
     COMPREPLY=()
-    __mnem_split_line "${line:0:${COMP_POINT:-${#line}}}"
+    __mnem_split_line "$line"
     ((${#words[@]} > 1)) || return 0
-    cur=${words[${#words[@]} - 1]}
+    cur=${words[-1]}
 
     if ((redir >= 0)); then
         # The target of a redirection: file names, as for any command;
         # readline's own (-o default) unless a COMP_WORDBREAKS character
         # inside the name cuts its text short.
         vprefix=${cur:0:redir} value=${cur:redir}
-        ((brk == redir)) && return 0
+        ((${#brkpre} == redir)) && return 0
         __mnem_add_files f
-    else
-        if __mnem_alias_words "${words[0]}"; then
-            words=("${expansion[@]}" "${words[@]:1}")
-        elif [[ -n ${words[0]} && -n ${BASH_ALIASES[${words[0]}]+set} ]]; then
-            # Registered as an alias of mnem, now one of another command:
-            # bash is to ask again, without this completion.
-            complete -r -- "${words[0]}"
-            return 124
-        fi
-        # The value of an --option=value word is completed on its own.
-        if [[ $cur == -*=* ]]; then
-            vprefix=${cur%%=*}= value=${cur#*=}
+        return 0
+    fi
+
+    name=${words[0]}
+    if __mnem_alias_words "$name"; then
+        words=("${expansion[@]}" "${words[@]:1}")
+    elif [[ -n ${BASH_ALIASES[$name]+set} || ${prog##*/} != mnem ]]; then
+        # Registered for a name that no longer stands for mnem (an alias
+        # removed or redefined): that name goes back to bash's default
+        # completion, which bash is to try now (124).
+        complete -r -- "$name" 2>/dev/null || complete -r -- "${name##*/}" 2>/dev/null || return 0
+        return 124
+    fi
+    # The value of an --option=value word is completed on its own.
+    if [[ $cur =~ ^(-[^=]*=) ]]; then
+        vprefix=${BASH_REMATCH[1]}
+    fi
+    value=${cur:${#vprefix}}
+
+    args=("${words[@]:1}")
+    [[ -n ${BASH_COMP_DEBUG_FILE-} ]] && __mnem_user_locale __mnem_trace_request
+    got='no answer'
+    # mnem's standard error goes to /dev/null from outside the substitution:
+    # a redirection inside would cost a second process. (exec would save it
+    # too, but when exec fails it leaves the terminal unready for readline.)
+    if { out=$(command "$prog" __complete "${args[@]}"); } 2>/dev/null; then
+        IFS=$'\n'
+        lines=($out)
+        IFS=$' \t\n'
+        dline=${lines[-1]-}
+        unset 'lines[-1]'
+        if [[ $dline == :* && $dline != : && ${dline#:} != *[!0-9]* ]]; then
+            directive=$((10#${dline#:})) got=$dline
         else
-            value=$cur
+            lines=()
         fi
-
-        prog=${words[0]}
-        [[ $prog == '~/'* ]] && prog=${HOME-}/${prog#'~/'}
-        for c in "${words[@]:1}"; do
-            q+=" '${c//\'/\'\\\'\'}'"
-        done
-        __mnem_trace "sent: __complete${q}"
-        directive=1 got='no answer'
-        if out=$(command "$prog" __complete "${words[@]:1}" 2>/dev/null); then
-            mapfile -t lines <<<"$out"
-            c=${lines[${#lines[@]} - 1]}
-            if [[ $c == :* && $c != : && ${c#:} != *[!0-9]* ]]; then
-                directive=$((10#${c#:})) got=$c
-                unset 'lines[${#lines[@]}-1]'
-                for c in "${lines[@]}"; do
-                    [[ -n ${c%%$'\t'*} ]] || continue
-                    candidates+=("${c%%$'\t'*}")
-                    got+=" ${c%%$'\t'*}"
-                    if [[ $c == *$'\t'* ]]; then
-                        described+=("${c#*$'\t'}")
-                    else
-                        described+=('')
-                    fi
-                done
-            fi
-        fi
+    fi
+    if [[ -n ${BASH_COMP_DEBUG_FILE-} ]]; then
+        traced=("${lines[@]/$'\t'*/}")
+        [[ $got != 'no answer' ]] && printf -v got '%s' "$got" "${traced[@]/#/ }"
         __mnem_trace "got: $got"
+    fi
 
-        if ((directive & 1)); then
-            candidates=()
-        elif ((directive & 8)); then
-            __mnem_add_files f "${candidates[@]}"
-        elif ((directive & 16)); then
-            __mnem_add_files d "${candidates[@]:0:1}"
-        elif ((${#candidates[@]})); then
-            for c in "${!candidates[@]}"; do
-                [[ $vprefix${candidates[c]} == "$cur"* ]] &&
-                    __mnem_add_reply "$vprefix${candidates[c]}" "${described[c]}"
-            done
-            __mnem_describe
-        elif ((!(directive & 4))); then
-            # readline's own file name completion (-o default) is right unless
-            # a COMP_WORDBREAKS character inside the value cuts its text short.
-            ((brk == ${#vprefix})) && return 0
-            __mnem_add_files f
+    if ((directive & 1)); then
+        :
+    elif ((directive & 8)); then
+        __mnem_add_files f "${lines[@]/$'\t'*/}"
+    elif ((directive & 16)); then
+        __mnem_add_files d ${lines[0]+"${lines[0]/$'\t'*/}"}
+    elif ((${#lines[@]})); then
+        __mnem_add_candidates
+    elif ((!(directive & 4))); then
+        # readline's own file name completion (-o default) is right unless
+        # a COMP_WORDBREAKS character inside the value cuts its text short,
+        # or the value after "=" starts with ~, which no shell expands there.
+        if [[ ${#brkpre} -eq ${#vprefix} && ($value != '~' && $value != '~/'* || -z $vprefix) ]]; then
+            return 0
         fi
+        __mnem_add_files f
     fi
     if ((${#COMPREPLY[@]} == 0)); then
         compopt +o default 2>/dev/null
@@ -319,13 +469,187 @@ __mnem_complete() {
     return 0
 }
 
+# Sets COMPREPLY to the candidates in `lines` from where readline replaces
+# on, escaped; when readline lists them, with their descriptions.
+__mnem_add_candidates() {
+    tail=${cur:${#brkpre}}
+    [[ $tail == "$value" ]] || lines=("${lines[@]/#"$value"/"$tail"}")
+    case ${COMP_TYPE-} in
+        63 | 33 | 64)
+            if ((${#lines[@]} > 1)) && [[ ${lines[*]} == *$'\t'* ]]; then
+                __mnem_user_locale __mnem_describe
+                return 0
+            fi
+            ;;
+    esac
+    # The words alone; word splitting drops the empty ones.
+    IFS=$'\n'
+    kept=(${lines[@]/$'\t'*/})
+    __mnem_user_locale __mnem_escape
+    COMPREPLY=($reply)
+    IFS=$' \t\n'
+    [[ -n $quoted ]] && __mnem_fit_quotes
+}
+
+# Sets `reply` to the words of `kept`, escaped for the quote `quoted` they
+# land in, one per line.
+__mnem_escape() {
+    local -a list
+    local s i
+    if [[ -z $quoted ]]; then
+        printf -v reply '%q\n' "${kept[@]}"
+        return 0
+    fi
+    printf -v s '%s\n' "${kept[@]}"
+    if [[ $s != *[![:print:]$'\n']* ]]; then
+        __mnem_escape_in_quote
+        reply=$s
+        return 0
+    fi
+    # A word with a character that cannot be shown as it is: the quote is
+    # closed around it in the $'...' form: "" + $'\E[31m' + "".
+    list=("${kept[@]}")
+    reply=''
+    for i in "${!list[@]}"; do
+        if [[ ${list[i]} == *[![:print:]]* ]]; then
+            printf -v s '%q' "${list[i]}"
+            s=${quoted: -1}$s${quoted: -1}$'\n'
+        else
+            s=${list[i]}$'\n'
+            __mnem_escape_in_quote
+        fi
+        reply+=$s
+    done
+}
+
+# Escapes the lines of `s` for the open quote `quoted`: " \ $ ` for "...",
+# ' for '...', ' and \ for $'...'; a ! closes the double quotes around it,
+# where history expansion would see it. Each character is replaced by
+# cutting `s` at it and joining the parts again.
+__mnem_escape_in_quote() {
+    local -a parts
+    local c to format IFS
+    local -
+    set -f
+    case $quoted in
+        '"') set -- '\' '\\' '"' '\"' '$' '\$' '`' '\`' '!' '"\!"' ;;
+        "'") set -- "'" "'\\''" ;;
+        *) set -- '\' '\\' "'" "\\'" ;;
+    esac
+    while (($#)); do
+        c=$1 to=$2
+        shift 2
+        [[ $s == *"$c"* ]] || continue
+        IFS=$c
+        parts=($s)
+        # printf's format reads \ and % itself.
+        format=${to//\\/\\\\}
+        printf -v s "%s${format//%/%%}" "${parts[@]}"
+        s=${s%"$to"}
+    done
+}
+
+# Readline takes a reply that starts with the open quote it is in for one
+# that replaces the quote, and one that ends with it for one that closes it:
+# those replies get the quote doubled at that end.
+__mnem_fit_quotes() {
+    local q=${quoted: -1}
+    if [[ $'\n'$reply == *$'\n'"$q"* ]]; then
+        COMPREPLY=("${COMPREPLY[@]/#"$q"/"$q$q"}")
+    fi
+    if [[ $reply == *"$q"$'\n'* ]]; then
+        COMPREPLY=("${COMPREPLY[@]/%"$q"/"$q$q"}")
+    fi
+}
+
+# Sets COMPREPLY from `lines` for readline to list (COMP_TYPE "?", or "!" and
+# "@" with show-all-if-ambiguous and show-all-if-unmodified): each word
+# escaped and padded to one width, then its description:
+# "--db     (索引数据库路径)". Readline inserts only what all the replies
+# have in common, which the descriptions leave as it is: they start after two
+# blanks, and words hold none.
+__mnem_describe() {
+    local -a notes=()
+    local line word width=0 pad i IFS=$' \t\n'
+    for line in "${lines[@]}"; do
+        word=${line/$'\t'*/}
+        [[ -n $word ]] || continue
+        kept+=("$word")
+        notes+=("${line:${#word} + 1}")
+    done
+    __mnem_escape
+    IFS=$'\n'
+    COMPREPLY=($reply)
+    IFS=$' \t\n'
+    for i in "${!COMPREPLY[@]}"; do
+        ((${#COMPREPLY[i]} > width)) && width=${#COMPREPLY[i]}
+    done
+    for i in "${!COMPREPLY[@]}"; do
+        [[ -n ${notes[i]} ]] || continue
+        printf -v pad '%*s' $((width - ${#COMPREPLY[i]} + 2)) ''
+        COMPREPLY[i]+="$pad(${notes[i]})"
+    done
+}
+
+# Sets COMPREPLY to the file names (kind f) or folder names (kind d) that
+# complete `value`, unquoted: readline quotes them (-o filenames). Further
+# arguments: for f, the extensions to keep besides folders; for d, the folder
+# to look in. A ~ or ~/ that starts `value` is expanded to find them, and
+# stays expanded in the reply after an "=", where the shell expands none.
+__mnem_add_files() {
+    local kind=$1 dir='' home='' shown=$value path ext had=:$BASHOPTS:
+    local -a paths=() found
+    local -
+    set +f
+    shift
+    [[ $kind == d && $# -gt 0 ]] && dir=${1%/}/
+    if [[ ($value == '~' || $value == '~/'*) && -z $dir && -n ${HOME-} ]]; then
+        home=$HOME shown=$HOME${value:1}
+    fi
+    shopt -s nullglob dotglob
+    shopt -u failglob nocaseglob
+    if [[ $kind == d ]]; then
+        paths=("$dir$shown"*/)
+    else
+        found=("$shown"*)
+        for path in "${found[@]}"; do
+            if [[ -d $path ]]; then
+                paths+=("$path/")
+            elif (($#)); then
+                for ext in "$@"; do
+                    [[ $path == *."$ext" ]] && paths+=("$path") && break
+                done
+            else
+                paths+=("$path")
+            fi
+        done
+    fi
+    [[ $had == *:nullglob:* ]] || shopt -u nullglob
+    [[ $had == *:dotglob:* ]] || shopt -u dotglob
+    [[ $had == *:failglob:* ]] && shopt -s failglob
+    [[ $had == *:nocaseglob:* ]] && shopt -s nocaseglob
+    ((${#paths[@]})) || return 0
+    [[ -n $dir ]] && paths=("${paths[@]/#"$dir"/}")
+    if [[ -n $home && -n $vprefix && ${#brkpre} -le ${#vprefix} ]]; then
+        COMPREPLY=("${paths[@]/#/"${vprefix:${#brkpre}}"}")
+    else
+        COMPREPLY=("${paths[@]/#"$shown"/"${cur:${#brkpre}}"}")
+    fi
+    compopt -o filenames 2>/dev/null
+    # A lone folder is completed further, not ended with a space.
+    if ((${#COMPREPLY[@]} == 1)) && [[ ${COMPREPLY[0]} == */ ]]; then
+        compopt -o nospace 2>/dev/null
+    fi
+}
+
 # Aliases of mnem complete as mnem: those defined by now are registered here;
 # those defined later, when first completed, through the default completion
 # (`complete -D`), which hands every other command on to the default
 # completion there was before (bash-completion's loader, say).
 __mnem_complete_default() {
     local -a expansion
-    if __mnem_alias_words "$1"; then
+    local prog
+    if __mnem_alias_words "$1" || [[ -z ${BASH_ALIASES[$1]+set} && ${1##*/} == mnem ]]; then
         complete -o default -F __mnem_complete -- "$1" && return 124
     fi
     if [[ -n ${__mnem_next_default-} ]]; then
@@ -334,9 +658,14 @@ __mnem_complete_default() {
 }
 
 __mnem_register() {
-    local name default_rule
+    local name default_rule prog
     local -a expansion
     complete -o default -F __mnem_complete mnem
+    # Loaded by bash-completion for a TAB after a path to mnem ("~/bin/mnem"),
+    # bash then looks for that path's completion, not mnem's.
+    if [[ ${COMP_WORDS[0]-} == */mnem ]]; then
+        complete -o default -F __mnem_complete -- "${COMP_WORDS[0]}"
+    fi
     for name in "${!BASH_ALIASES[@]}"; do
         if __mnem_alias_words "$name"; then
             complete -o default -F __mnem_complete -- "$name"

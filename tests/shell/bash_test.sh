@@ -149,16 +149,18 @@ answer 'txt\n:8\n'              'mnem x '         '[a:b1/][alpha.txt][sub dir/]'
 answer ':16\n'                  'mnem x '         '[a:b1/][sub dir/]' '-o filenames' sorted
 answer 'sub dir\n:16\n'         'mnem x '         '[inner/]'         '-o filenames -o nospace'
 
-# A missing or failing mnem: nothing offered, nothing said.
+# A missing or failing mnem, or an answer that is not one: file names, as
+# for any command, and nothing said.
 answer '--a\n:4\n'              'mnem --'         '[--a]'            ''
-STUB_STATUS=1 answer '--a\n:4\n' 'mnem --'        ''                 '+o default'
-answer 'no directive line\n'    'mnem --'         ''                 '+o default'
-BASH_COMP_DEBUG_FILE=$tmp/trace answer 'no directive line\n' 'mnem -- x' '' '+o default'
+STUB_STATUS=1 answer '--a\n:4\n' 'mnem --'        ''                 ''
+answer 'no directive line\n'    'mnem --'         ''                 ''
+answer 'no directive line\n'    'mnem --vault=a:b' '[b1/][b2 x]'     '-o filenames'
+BASH_COMP_DEBUG_FILE=$tmp/trace answer 'no directive line\n' 'mnem -- x' '' ''
 check 'trace of no answer' "$(<"$tmp/trace")" "[mnem.bash] sent: __complete '--' 'x'
 [mnem.bash] got: no answer"
 PATH=$tmp/none
-expect 'mnem --'                ''                                   '+o default'
-BASH_COMP_DEBUG_FILE=$tmp/trace.none expect 'mnem --' '' '+o default'
+expect 'mnem --'                ''                                   ''
+BASH_COMP_DEBUG_FILE=$tmp/trace.none expect 'mnem --' '' ''
 check 'trace without mnem' "$(<"$tmp/trace.none")" "[mnem.bash] sent: __complete '--'
 [mnem.bash] got: no answer"
 

@@ -9,7 +9,10 @@ here=$(dirname "$0")
 source "$here/lib.sh" "$2"
 tty_setup "$1"
 
-mkdir -p "$work/a:b1" "$HOME/notes"
+mkdir -p "$work/a:b1" "$HOME/notes" "$HOME/bin" "$tmp/bin"
+ln -s "$prefix/bin/mnem" "$HOME/bin/mnem"
+# A program m, which completion must never run.
+ln -s "$tmp/stub/mnem" "$tmp/bin/m"
 touch "$work/alpha.txt" "$work/a:b2 x" "$work/plum.txt" "$work/k:#h.md" "$work/k:a\\b.md"
 
 # Another command's completion, which bash-completion loads on its first TAB.
@@ -45,6 +48,8 @@ cat "$tmp/start.bashrc" - >"$tmp/plain.bashrc" <<RC
 source $prefix/share/bash-completion/completions/mnem
 alias m='mnem --vault ~/notes'
 RC
+# umask 002, under which the trace file must be made 0644 still.
+cat "$tmp/user.bashrc" - >"$tmp/umask.bashrc" <<<'umask 002'
 # With show-all-if-ambiguous, one TAB lists.
 cp "$tmp/user.bashrc" "$tmp/ambiguous.bashrc"
 echo 'bind "set show-all-if-ambiguous on"' >>"$tmp/ambiguous.bashrc"
@@ -56,11 +61,13 @@ echo 'bind "set show-all-if-ambiguous on"' >>"$tmp/ambiguous.bashrc"
 } >"$tmp/root.bashrc"
 cd "$work" || exit 1
 
-# start_shell RC: a bash reading the rc file RC as its ~/.bashrc.
+# start_shell RC: a bash reading the rc file RC as its ~/.bashrc (started by
+# its path: PATH may find nothing).
+bash=$(type -P bash)
 start_shell() {
     tty_start HOME="$HOME" INPUTRC="$HOME/.inputrc" PATH="$prefix/bin:$system_path" \
         XDG_DATA_DIRS="$prefix/share:$tmp/share" ${trace:+BASH_COMP_DEBUG_FILE=$trace} \
-        -- bash --noprofile --rcfile "$tmp/$1.bashrc" -i
+        "${stub_env[@]}" -- "$bash" --noprofile --rcfile "$tmp/$1.bashrc" -i
 }
 
 # Options, listed with their descriptions; only words inserted.
@@ -160,6 +167,51 @@ for rc in start plain; do
 \$ cat \$HOME/$tty_cursor"
 done
 
+# Once m is no longer an alias, the program m is completed as bash completes
+# any command, and never run for it.
+stub_env=("PATH=$tmp/bin:$prefix/bin:$system_path" "STUB_RUNS=$tmp/runs")
+see plain $'m --\t\x15unalias m\nm al' 'Tab' "\
+\$ unalias m
+\$ m alpha.txt $tty_cursor"
+check 'm run for completion' "$([[ -e $tmp/runs ]] && echo yes)" ''
+stub_env=()
+
+# The command as typed, and mnem's installed path.
+for command in '$HOME/bin/mnem' '~/bin/mnem'; do
+    see user "$command --d" 'Tab' "\
+\$ $command --db $tty_cursor"
+done
+
+# No shell expands ~ after "=": the path is inserted expanded.
+see user 'mnem --vault=~/no' 'Tab' "\
+\$ mnem --vault=$HOME/notes/$tty_cursor"
+
+# A missing or failing mnem, or one whose answer is not one: file names, as
+# for any command.
+for setting in "PATH=$tmp/none" STUB_STATUS=1 'STUB_ANSWER=no directive line\n'; do
+    stub_env=("PATH=$tmp/stub:$system_path" "$setting")
+    see user 'mnem al' 'Tab' "\
+\$ mnem alpha.txt $tty_cursor"
+done
+stub_env=()
+
+# Every candidate reaches mnem as it is, whatever quotes it lands in.
+for typed in 'mnem ' 'mnem "' "mnem '" "mnem \$'"; do
+    see_hostile user "$typed"
+done
+see_hostile user 'mnem --vault=' '--vault='
+# Also a word that begins and ends with the quote it lands in: readline
+# takes such a reply for one that replaces or closes the quote.
+for entry in "mnem '|'x'" 'mnem "|"x!"' "mnem \$'|'x\\'"; do
+    typed=${entry%%|*} word=${entry#*|}
+    rm -f "$tmp/args"
+    stub_env=("PATH=$tmp/stub:$system_path" "STUB_ARGS=$tmp/args" "STUB_ANSWER=${word//\\/\\\\}\n:4\n")
+    start_shell user
+    tty_wait "\$ $tty_cursor" 30 && tty_type "$typed" && tty_keys Tab && tty_sync && tty_keys Enter && tty_sync
+    check "$typed Tab Enter: the arguments" "$(cat "$tmp/args" 2>/dev/null)" "[$word]"
+done
+stub_env=()
+
 # root's shell, with the README's lines.
 see root 'mnem --d' 'Tab' "\
 \$ mnem --db $tty_cursor"
@@ -173,5 +225,26 @@ check 'trace around mnem'"'"'s own lines' "$(<"$trace")" "\
 [mnem.bash] sent: __complete '--nosuch' '--v'
 [Debug] [Error] Error while parsing flags from args [--nosuch]: unknown flag: --nosuch
 [mnem.bash] got: :0"
+
+# A newline in a word stays in its line.
+rm -f "$trace"
+see user "mnem --db \$'a\\nb' --v" 'Tab' "\
+\$ mnem --db \$'a\\nb' --vault $tty_cursor"
+check 'trace of a newline' "$(<"$trace")" "\
+[mnem.bash] sent: __complete '--db' \$'a\\nb' '--v'
+[mnem.bash] got: :4 --vault"
+
+# A FIFO that no one reads, a file in a missing folder, a folder: the trace
+# is left out, in silence. A new file is made 0644 less the umask.
+mkfifo "$tmp/fifo"
+for trace in "$tmp/fifo" "$tmp/missing/trace" "$tmp"; do
+    see user 'mnem --d' 'Tab' "\
+\$ mnem --db $tty_cursor"
+done
+trace=$tmp/new-trace
+see umask 'mnem --d' 'Tab' "\
+\$ mnem --db $tty_cursor"
+check 'mode of a new trace' "$(stat -c %a "$trace")" 644
+trace=''
 
 finish

@@ -28,6 +28,10 @@ tty_setup() {
     fi
 }
 
+# The settings of the stand-in mnem for one case, which each test's
+# `start_shell` passes on after its own (see_hostile sets them).
+stub_env=()
+
 # see SETUP TYPED KEYS WANT: in a new shell that the test's `start_shell
 # SETUP` starts in $work with the prompt "$ ", types TYPED, presses KEYS
 # (tmux's names, blank-separated) and expects the screen WANT.
@@ -77,3 +81,39 @@ see_trace() {
     trace=''
 }
 
+
+# see_hostile SETUP TYPED [GIVEN]: for each candidate of the hostile table
+# (hostile.sh), in a shell that `start_shell SETUP` starts with the stand-in
+# mnem first on PATH answering the table, types TYPED and the candidate's
+# own prefix (--h01 ...), completes it with Tab and runs the line with Enter:
+# the stand-in must then have received GIVEN and the candidate's word as its
+# one argument, and nothing else may have run (no file "pwned"). A shell
+# that failed is replaced for the next candidate.
+source "$(dirname "${BASH_SOURCE[0]}")/hostile.sh"
+see_hostile() {
+    local setup=$1 typed=$2 given=${3-} entry word got fresh=1 args=$tmp/hostile.args
+    stub_env=("PATH=$tmp/stub:$system_path" STUB_FILTER=1 "STUB_ARGS=$args"
+        "STUB_ANSWER=$(hostile_answer)")
+    for entry in "${hostile_candidates[@]}"; do
+        word=${entry%%$'\t'*}
+        if ((fresh)); then
+            start_shell "$setup"
+            tty_wait "\$ $tty_cursor" 30 || break
+            fresh=0
+        fi
+        rm -f "$args" pwned
+        tty_type "$typed${word:0:5}"
+        tty_keys Tab
+        tty_sync && tty_keys Enter && tty_sync
+        got=$(cat "$args" 2>/dev/null)
+        if [[ $got != "[$given$word]" || -e pwned ]]; then
+            printf 'FAIL: %s: %s Tab Enter\n  got:  %q%s\n  want: %q\n--- screen:\n%s\n' "$setup" \
+                "$typed${word:0:5}" "$got" "$([[ -e pwned ]] && echo ', and "pwned" was created')" \
+                "[$given$word]" "$(tty_screen)"
+            ((failures++))
+            fresh=1
+        fi
+    done
+    rm -f pwned
+    stub_env=()
+}
