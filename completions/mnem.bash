@@ -64,41 +64,33 @@ __mnem_split_line() {
     fi
     __mnem_cut_line "$1"
     n=${#pieces[@]}
-    for ((i = 0; i < n; i++)); do
+    p=${pieces[0]-}
+    ((coded)) && __mnem_decode_piece
+    r=$p
+    [[ -n $r ]] && __mnem_add_run
+    for ((i = 1; i < n; i++)); do
         p=${pieces[i]}
         ((coded)) && __mnem_decode_piece
-        if ((i == 0)); then
-            c='' r=$p
-        else
-            c=${p:0:1} r=${p:1}
-        fi
-        if [[ -z $c ]]; then
-            :
-        elif ((escaped)); then
+        c=${p:0:1} r=${p:1}
+        if ((escaped)); then
             # After a backslash that ended the piece before.
             escaped=0
-            case $quote in
-                '') parts+=("$c") ;;
-                '"') [[ $c == [\$\"\\] ]] && parts+=("$c") || parts+=("\\$c") ;;
-                *) ansi+="\\$c" ;;
+            case $quote$c in
+                "\$'"?) ansi+="\\$c" ;;
+                '"'[\$\"\\]) parts+=("$c") ;;
+                '"'?) parts+=("\\$c") ;;
+                *) parts+=("$c") ;;
             esac
-        elif [[ $c == '\' && $quote != "'" ]]; then
-            __mnem_backslash
-        elif [[ $quote == "\$'" ]]; then
-            if [[ $c == "'" ]]; then
-                __mnem_user_locale __mnem_add_ansi
-                quote=''
-            else
-                ansi+=$c
-            fi
-        elif [[ -n $quote ]]; then
-            if [[ $c == "$quote" ]]; then
-                quote=''
-            else
-                parts+=("$c")
-            fi
         else
-            case $c in
+            case $quote$c in
+                "''" | '""') quote='' ;;
+                "\$''")
+                    __mnem_user_locale __mnem_add_ansi
+                    quote=''
+                    ;;
+                "'"? | '"'[!\\]) parts+=("$c") ;;
+                "\$'"[!\\]) ansi+=$c ;;
+                *\\) __mnem_backslash ;;
                 [\'\"]) quote=$c qpos=${#parts[@]} started=1 ;;
                 '$')
                     if [[ -z $r && ${pieces[i + 1]:0:1} == "'" ]]; then
@@ -121,15 +113,21 @@ __mnem_split_line() {
                 *) __mnem_add_break_char ;;
             esac
         fi
-        if [[ -z $r ]]; then
-            :
-        elif [[ -z $quote ]]; then
-            __mnem_add_run
-        elif [[ $quote == "\$'" ]]; then
-            ansi+=$r
-        else
-            parts+=("$r")
-        fi
+        [[ -n $r ]] || continue
+        case $quote in
+            '')
+                if [[ $r != *[$' \t\n']* ]]; then
+                    parts+=("$r")
+                    started=1
+                elif [[ $r == [$' \t\n'] ]]; then
+                    __mnem_end_word
+                else
+                    __mnem_add_run
+                fi
+                ;;
+            "\$'") ansi+=$r ;;
+            *) parts+=("$r") ;;
+        esac
     done
     if ((escaped)); then
         # A backslash at the end stays in quotes and goes outside them.
@@ -377,6 +375,14 @@ __mnem_trace_request() {
     __mnem_trace "sent: __complete ${args[*]@Q}"
 }
 
+# Runs mnem, in the user's environment, its answer in `out`. Its standard
+# error goes to /dev/null from outside the command substitution: a
+# redirection inside would cost a second process. (exec would save it too,
+# but when exec fails it leaves the terminal unready for readline.)
+__mnem_request() {
+    { out=$(command "$prog" __complete "${args[@]}"); } 2>/dev/null
+}
+
 __mnem_complete() {
     local -a words lines=() kept=() expansion=() args traced
     local brkpre quoted redir cur prog out dline directive=0 got reply
@@ -422,10 +428,7 @@ __mnem_complete() {
     args=("${words[@]:1}")
     [[ -n ${BASH_COMP_DEBUG_FILE-} ]] && __mnem_user_locale __mnem_trace_request
     got='no answer'
-    # mnem's standard error goes to /dev/null from outside the substitution:
-    # a redirection inside would cost a second process. (exec would save it
-    # too, but when exec fails it leaves the terminal unready for readline.)
-    if { out=$(command "$prog" __complete "${args[@]}"); } 2>/dev/null; then
+    if __mnem_user_locale __mnem_request; then
         IFS=$'\n'
         lines=($out)
         IFS=$' \t\n'
