@@ -24,8 +24,9 @@
 # passes of bash's own expansions over them, on bytes (LC_ALL=C) but where
 # text is escaped or shown: no shell loop runs once per character, nor once
 # per candidate of mnem's but to align descriptions in a list; the line is
-# taken one quote or redirection at a time. mnem is the only process
-# started.
+# taken one quote, escape, redirection or COMP_WORDBREAKS character at a
+# time. mnem is the only process started. (bash 4.4 or later: `local -`,
+# ${var@Q}.)
 #
 # An alias whose first word is mnem completes as mnem, with the words it
 # carries (see __mnem_alias_words). With BASH_COMP_DEBUG_FILE set, each
@@ -168,10 +169,10 @@ __mnem_last_break() {
 
 # Sets `pieces` to $1 cut before each character that quotes or redirects
 # words or is in COMP_WORDBREAKS (but blanks): every piece but the first
-# starts with one such character and holds no other. The cuts are marked with the
-# byte \x02 (\x01 is bash's own quoting byte, which IFS cannot hold); a \x02
-# or \x03 in the line is coded in the pieces as \x03a or \x03b, and `coded`
-# is then 1.
+# starts with one such character and holds no other. The cuts are marked
+# with the byte \x02 (\x01 is bash's own quoting byte, which IFS cannot
+# hold); a \x02 or \x03 in the line is coded in the pieces as \x03a or
+# \x03b, and `coded` is then 1.
 __mnem_cut_line() {
     local IFS=$'\x02' s=$1 c i cut=$'\'"\\$<>&'
     if [[ $s == *[$'\x02\x03']* ]]; then
@@ -348,7 +349,8 @@ __mnem_alias_words() {
 # at once, and what no reader takes goes when it is closed), silent when the
 # file cannot be opened, and created with mode 0644 less the umask.
 __mnem_trace() {
-    local file=${BASH_COMP_DEBUG_FILE-} line="[mnem.bash] $1"$'\n' umask='' key value IFS=$' \t\n'
+    local file=${BASH_COMP_DEBUG_FILE-} line="[mnem.bash] $1"$'\n'
+    local umask='' key value IFS=$' \t\n'
     if [[ -p $file ]]; then
         printf '%s' "$line" 2>/dev/null 1<>"$file"
     elif [[ -e $file ]]; then
@@ -369,7 +371,7 @@ __mnem_trace() {
 }
 
 # The trace of a request: its words quoted as the shell would read them
-# back, each on the line (a newline as $'\n').
+# back, all on one line (a newline as $'\n').
 __mnem_trace_request() {
     local IFS=' '
     __mnem_trace "sent: __complete ${args[*]@Q}"
