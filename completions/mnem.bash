@@ -24,8 +24,9 @@
 # passes of bash's own expansions over them, on bytes (LC_ALL=C) but where
 # text is escaped or shown: no shell loop runs once per character, nor once
 # per candidate of mnem's but to align descriptions in a list; the line is
-# taken one quote or redirection at a time. mnem is the only process
-# started.
+# taken one quote, escape, redirection or COMP_WORDBREAKS character at a
+# time. mnem is the only process started. (bash 4.4 or later: `local -`,
+# ${var@Q}.)
 #
 # An alias whose first word is mnem completes as mnem, with the words it
 # carries (see __mnem_alias_words). With BASH_COMP_DEBUG_FILE set, each
@@ -64,41 +65,33 @@ __mnem_split_line() {
     fi
     __mnem_cut_line "$1"
     n=${#pieces[@]}
-    for ((i = 0; i < n; i++)); do
+    p=${pieces[0]-}
+    ((coded)) && __mnem_decode_piece
+    r=$p
+    [[ -n $r ]] && __mnem_add_run
+    for ((i = 1; i < n; i++)); do
         p=${pieces[i]}
         ((coded)) && __mnem_decode_piece
-        if ((i == 0)); then
-            c='' r=$p
-        else
-            c=${p:0:1} r=${p:1}
-        fi
-        if [[ -z $c ]]; then
-            :
-        elif ((escaped)); then
+        c=${p:0:1} r=${p:1}
+        if ((escaped)); then
             # After a backslash that ended the piece before.
             escaped=0
-            case $quote in
-                '') parts+=("$c") ;;
-                '"') [[ $c == [\$\"\\] ]] && parts+=("$c") || parts+=("\\$c") ;;
-                *) ansi+="\\$c" ;;
+            case $quote$c in
+                "\$'"?) ansi+="\\$c" ;;
+                '"'[\$\"\\]) parts+=("$c") ;;
+                '"'?) parts+=("\\$c") ;;
+                *) parts+=("$c") ;;
             esac
-        elif [[ $c == '\' && $quote != "'" ]]; then
-            __mnem_backslash
-        elif [[ $quote == "\$'" ]]; then
-            if [[ $c == "'" ]]; then
-                __mnem_user_locale __mnem_add_ansi
-                quote=''
-            else
-                ansi+=$c
-            fi
-        elif [[ -n $quote ]]; then
-            if [[ $c == "$quote" ]]; then
-                quote=''
-            else
-                parts+=("$c")
-            fi
         else
-            case $c in
+            case $quote$c in
+                "''" | '""') quote='' ;;
+                "\$''")
+                    __mnem_user_locale __mnem_add_ansi
+                    quote=''
+                    ;;
+                "'"? | '"'[!\\]) parts+=("$c") ;;
+                "\$'"[!\\]) ansi+=$c ;;
+                *\\) __mnem_backslash ;;
                 [\'\"]) quote=$c qpos=${#parts[@]} started=1 ;;
                 '$')
                     if [[ -z $r && ${pieces[i + 1]:0:1} == "'" ]]; then
@@ -121,15 +114,21 @@ __mnem_split_line() {
                 *) __mnem_add_break_char ;;
             esac
         fi
-        if [[ -z $r ]]; then
-            :
-        elif [[ -z $quote ]]; then
-            __mnem_add_run
-        elif [[ $quote == "\$'" ]]; then
-            ansi+=$r
-        else
-            parts+=("$r")
-        fi
+        [[ -n $r ]] || continue
+        case $quote in
+            '')
+                if [[ $r != *[$' \t\n']* ]]; then
+                    parts+=("$r")
+                    started=1
+                elif [[ $r == [$' \t\n'] ]]; then
+                    __mnem_end_word
+                else
+                    __mnem_add_run
+                fi
+                ;;
+            "\$'") ansi+=$r ;;
+            *) parts+=("$r") ;;
+        esac
     done
     if ((escaped)); then
         # A backslash at the end stays in quotes and goes outside them.
@@ -170,10 +169,10 @@ __mnem_last_break() {
 
 # Sets `pieces` to $1 cut before each character that quotes or redirects
 # words or is in COMP_WORDBREAKS (but blanks): every piece but the first
-# starts with one such character and holds no other. The cuts are marked with the
-# byte \x02 (\x01 is bash's own quoting byte, which IFS cannot hold); a \x02
-# or \x03 in the line is coded in the pieces as \x03a or \x03b, and `coded`
-# is then 1.
+# starts with one such character and holds no other. The cuts are marked
+# with the byte \x02 (\x01 is bash's own quoting byte, which IFS cannot
+# hold); a \x02 or \x03 in the line is coded in the pieces as \x03a or
+# \x03b, and `coded` is then 1.
 __mnem_cut_line() {
     local IFS=$'\x02' s=$1 c i cut=$'\'"\\$<>&'
     if [[ $s == *[$'\x02\x03']* ]]; then
@@ -350,7 +349,8 @@ __mnem_alias_words() {
 # at once, and what no reader takes goes when it is closed), silent when the
 # file cannot be opened, and created with mode 0644 less the umask.
 __mnem_trace() {
-    local file=${BASH_COMP_DEBUG_FILE-} line="[mnem.bash] $1"$'\n' umask='' key value IFS=$' \t\n'
+    local file=${BASH_COMP_DEBUG_FILE-} line="[mnem.bash] $1"$'\n'
+    local umask='' key value IFS=$' \t\n'
     if [[ -p $file ]]; then
         printf '%s' "$line" 2>/dev/null 1<>"$file"
     elif [[ -e $file ]]; then
@@ -371,10 +371,18 @@ __mnem_trace() {
 }
 
 # The trace of a request: its words quoted as the shell would read them
-# back, each on the line (a newline as $'\n').
+# back, all on one line (a newline as $'\n').
 __mnem_trace_request() {
     local IFS=' '
     __mnem_trace "sent: __complete ${args[*]@Q}"
+}
+
+# Runs mnem, in the user's environment, its answer in `out`. Its standard
+# error goes to /dev/null from outside the command substitution: a
+# redirection inside would cost a second process. (exec would save it too,
+# but when exec fails it leaves the terminal unready for readline.)
+__mnem_request() {
+    { out=$(command "$prog" __complete "${args[@]}"); } 2>/dev/null
 }
 
 __mnem_complete() {
@@ -422,10 +430,7 @@ __mnem_complete() {
     args=("${words[@]:1}")
     [[ -n ${BASH_COMP_DEBUG_FILE-} ]] && __mnem_user_locale __mnem_trace_request
     got='no answer'
-    # mnem's standard error goes to /dev/null from outside the substitution:
-    # a redirection inside would cost a second process. (exec would save it
-    # too, but when exec fails it leaves the terminal unready for readline.)
-    if { out=$(command "$prog" __complete "${args[@]}"); } 2>/dev/null; then
+    if __mnem_user_locale __mnem_request; then
         IFS=$'\n'
         lines=($out)
         IFS=$' \t\n'

@@ -121,6 +121,7 @@ expect_args() {
     check "$1: arguments" "$(<"$STUB_ARGS")" "[__complete]$2"
 }
 expect_args "mnem 'a b' \"c \\\"d\" e\\ f \$'g\\th' --vault=x:y '' -" "[a b][c \"d][e f][g	h][--vault=x:y][][-]"
+expect_args 'mnem a\"b\'"'"'c "d\e" 笔\ 记 \$x' "[a\"b'c][d\\e][笔 记][\$x]"
 expect_args 'mnem --vault=/a:b'  '[--vault=/a:b]'
 expect_args 'mnem --vault "my f' '[--vault][my f]'
 expect_args 'mnem x '            '[x][]'
