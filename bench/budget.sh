@@ -51,7 +51,7 @@ if [ "${1:-}" = --tree ]; then
   shift 4
   command -v valgrind >/dev/null || skip "valgrind is not installed"
   for program in "$many" "$one"; do
-    [ -x "$program" ] || skip "$program is not built (the bench preset builds it)"
+    [ -x "$program" ] || skip "$program is not built (the bench preset builds it; another build folder: cmake --build DIR --target $(basename "$program"))"
   done
   mkdir -p "$dir"
   tree_words "$many" "$@"

@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 source bench/floor.sh
 
 if [ $# -eq 2 ]; then
-  many=$(realpath "$1") one=$(realpath "$2")
+  many=$(realpath -s "$1") one=$(realpath -s "$2")
   work=$(mktemp -d)
 elif [ $# -eq 0 ]; then
   source scripts/setup.sh build bench
