@@ -28,8 +28,7 @@ mnem_test_packages+=(dpkg-dev file groff-base man-db lintian)
 mnem_test_packages+=(diffoscope)
 
 # --- Benchmarks ---------------------------------------------------------------
-# gdb traces the functions a run executes (bench/function-order.sh).
-mnem_bench_packages=(libbenchmark-dev valgrind time gdb)
+mnem_bench_packages=(libbenchmark-dev valgrind time)
 
 # mnem_installed PACKAGE: whether dpkg has PACKAGE installed.
 mnem_installed() {

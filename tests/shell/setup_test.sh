@@ -67,9 +67,9 @@ installing: g++ cmake lld
 status 0|$apt_options update
 $apt_options install -y --no-install-recommends g++ cmake lld"
     "a package in two groups is asked for once|$build $test_packages time||:|test bench|updating the package lists
-installing: libbenchmark-dev gdb
+installing: libbenchmark-dev
 status 0|$apt_options update
-$apt_options install -y --no-install-recommends libbenchmark-dev gdb"
+$apt_options install -y --no-install-recommends libbenchmark-dev"
     "install fails: apt's output is shown|g++ make cmake|install|:|build|updating the package lists
 installing: libicu-dev lld
 Reading package lists... Done
