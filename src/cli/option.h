@@ -141,22 +141,30 @@ struct Option {
   Completer complete = nullptr;       \
   bool hidden = false
 
+// The option a declaration stands for: its common fields, its kind and its
+// variable; each declaration adds what its kind has of its own.
+template <typename Declaration>
+constexpr Option declaredOption(const Declaration& declared, const ValueKind& kind) {
+  return {.longName = declared.longName,
+          .shorthand = declared.shorthand,
+          .usage = declared.usage,
+          .kind = &kind,
+          .target = declared.target,
+          .validate = declared.validate,
+          .complete = declared.complete,
+          .hidden = declared.hidden};
+}
+
 struct TextOption {
   std::string* target = nullptr;
   MNEM_CLI_OPTION_COMMON_FIELDS;
   std::string_view defaultText{};
   DefaultFrom defaultFrom = nullptr;
   constexpr operator Option() const {  // NOLINT(google-explicit-constructor)
-    return {.longName = longName,
-            .shorthand = shorthand,
-            .usage = usage,
-            .kind = &kTextKind,
-            .target = target,
-            .defaultText = defaultText,
-            .defaultFrom = defaultFrom,
-            .validate = validate,
-            .complete = complete,
-            .hidden = hidden};
+    Option option = declaredOption(*this, kTextKind);
+    option.defaultText = defaultText;
+    option.defaultFrom = defaultFrom;
+    return option;
   }
 };
 
@@ -165,15 +173,9 @@ struct BoolOption {
   MNEM_CLI_OPTION_COMMON_FIELDS;
   bool defaultValue = false;
   constexpr operator Option() const {  // NOLINT(google-explicit-constructor)
-    return {.longName = longName,
-            .shorthand = shorthand,
-            .usage = usage,
-            .kind = &kBoolKind,
-            .target = target,
-            .defaultText = defaultValue ? "true" : "false",
-            .validate = validate,
-            .complete = complete,
-            .hidden = hidden};
+    Option option = declaredOption(*this, kBoolKind);
+    option.defaultText = defaultValue ? "true" : "false";
+    return option;
   }
 };
 
@@ -184,18 +186,12 @@ struct IntOption {
   long long min = LLONG_MIN;  // the range a value must lie in, both ends included
   long long max = LLONG_MAX;
   constexpr operator Option() const {  // NOLINT(google-explicit-constructor)
-    return {.longName = longName,
-            .shorthand = shorthand,
-            .usage = usage,
-            .kind = &kIntKind,
-            .target = target,
-            .defaultNumber = NumberText(defaultValue),
-            .numeric = true,
-            .min = min,
-            .max = max,
-            .validate = validate,
-            .complete = complete,
-            .hidden = hidden};
+    Option option = declaredOption(*this, kIntKind);
+    option.defaultNumber = NumberText(defaultValue);
+    option.numeric = true;
+    option.min = min;
+    option.max = max;
+    return option;
   }
 };
 
@@ -205,16 +201,10 @@ struct ChoiceOption {
   std::span<const std::string_view> choices{};  // the values allowed, offered to completion
   std::string_view defaultText{};
   constexpr operator Option() const {  // NOLINT(google-explicit-constructor)
-    return {.longName = longName,
-            .shorthand = shorthand,
-            .usage = usage,
-            .kind = &kChoiceKind,
-            .target = target,
-            .defaultText = defaultText,
-            .choices = choices,
-            .validate = validate,
-            .complete = complete,
-            .hidden = hidden};
+    Option option = declaredOption(*this, kChoiceKind);
+    option.defaultText = defaultText;
+    option.choices = choices;
+    return option;
   }
 };
 
@@ -223,15 +213,9 @@ struct RepeatedOption {
   MNEM_CLI_OPTION_COMMON_FIELDS;
   std::string_view defaultText{};      // the default values, separated by commas
   constexpr operator Option() const {  // NOLINT(google-explicit-constructor)
-    return {.longName = longName,
-            .shorthand = shorthand,
-            .usage = usage,
-            .kind = &kRepeatedKind,
-            .target = target,
-            .defaultText = defaultText,
-            .validate = validate,
-            .complete = complete,
-            .hidden = hidden};
+    Option option = declaredOption(*this, kRepeatedKind);
+    option.defaultText = defaultText;
+    return option;
   }
 };
 
