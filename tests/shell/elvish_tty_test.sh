@@ -7,6 +7,7 @@
 set -u
 here=$(dirname "$0")
 source "$here/lib.sh" "$2"
+source "$here/hostile.sh"
 tty_setup "$1"
 
 elvish=$(command -v elvish) || { echo 'FAIL: no elvish'; exit 1; }
@@ -28,7 +29,7 @@ cd "$tmp/files" || exit 1
 # stand-in (stub) or none, with the words in `env` added.
 env=()
 start_shell() {
-    local -A dirs=([real]=$prefix/bin [stub]=$tmp/stub [none]=$tmp/none)
+    local -A dirs=([real]=$prefix/bin:$system_path [stub]=$tmp/stub:$system_path [none]=$tmp/none)
     tty_start HOME="$HOME" XDG_DATA_DIRS="$prefix/share" XDG_RUNTIME_DIR="$tmp/run" \
         PATH="${dirs[$1]}" ${trace:+BASH_COMP_DEBUG_FILE=$trace} "${env[@]}" -- "$elvish"
 }
@@ -129,18 +130,55 @@ error: no candidates
 \$ mnem 'a b' \"c\\td\" 'it''s' '' -$c"
 check 'arguments' "$(<"$tmp/args")" "[__complete][a b][c	d][it's][][-]"
 
-# A failing or missing mnem: nothing offered, nothing said.
-env=(STUB_STATUS=1 STUB_ANSWER='--a\n:4\n')
-see stub 'mnem --' Tab "\
-error: no candidates
-\$ mnem --$c"
+# A missing mnem, one that fails, one whose answer lacks its ":N" line:
+# elvish's file names, as for any command.
+env=(STUB_STATUS=1 STUB_ANSWER=':4\n')
+see stub 'mnem al' Tab "\$ mnem alpha.txt $c"
+env=(STUB_ANSWER='alpha-x\n')
+see stub 'mnem al' Tab "\$ mnem alpha.txt $c"
 env=()
-see none 'mnem --' Tab "\
-error: no candidates
-\$ mnem --$c"
+see none 'mnem al' Tab "\$ mnem alpha.txt $c"
+
+# The command word however it is typed.
+mkdir -p "$HOME/bin" "$HOME/notes"
+ln -s "$prefix/bin/mnem" "$HOME/bin/mnem"
+for command in e:mnem '~/bin/mnem' '$E:HOME/bin/mnem'; do
+    see real "$command --he" Tab "\$ $command --help $c"
+done
+# After "=", where no shell expands a "~", the path itself.
+see real 'mnem --vault=~/no' Tab "\
+\$ mnem '--vault=$HOME/notes/'
+ COMPLETING argument  $c
+$HOME/notes/"
+# In the middle of a line, the blank there already.
+see real 'mnem --d --help' 'Left Left Left Left Left Left Left Tab' "\$ mnem --db$c --help"
+
+# Candidates that would run, write or print something if inserted or shown
+# raw (hostile.sh): completed and run, each reaches mnem as it is; listed,
+# their control bytes show as ^X.
+hostile_accept() {
+    if [[ $(tty_screen) == *COMPLETING* ]]; then
+        tty_keys Enter
+        tty_wait "!(*COMPLETING*)" >/dev/null
+    fi
+}
+hostile_round_trip
+env=(STUB_FILTER=1 "STUB_ANSWER=$(hostile_answer)")
+see stub 'mnem --h1' Tab "\
+\$ mnem --h10
+ COMPLETING argument  $c
+--h10        (description ^[]2;pwned^G^[[41mred^[[0m with
+escapes)
+--h11^A^?    (other control bytes)
+
+--h12笔记 ü  (non-ASCII)
+--h13=x=y    (equals signs)
+--h14        (blank at the end)"
+env=()
 
 # The trace: what was sent and what came back, beside mnem's own lines.
 see_trace real elvish
+see_trace_faults real elvish
 trace=$tmp/trace
 see real 'mnem --vault=nosuch' Tab "\
 error: no candidates

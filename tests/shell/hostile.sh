@@ -32,3 +32,35 @@ hostile_answer() {
     printf -v answer '%s\n' "${hostile_candidates[@]}" ":${1-4}"
     printf '%s' "${answer//\\/\\\\}"
 }
+
+# hostile_round_trip: in one shell that the test's `start_shell stub` starts
+# (its `env` words added), the stand-in answering the table, types `mnem`
+# and each candidate's prefix in each place a word lands (bare, after an
+# opening ' or ", after --vault=), completes it with Tab, runs the line and
+# checks that the stand-in got exactly the word and that nothing ran. The
+# test may define hostile_accept, called once Tab has changed the screen, to
+# take a candidate its shell shows rather than inserts.
+hostile_round_trip() {
+    local entry word place typed before i
+    env+=(STUB_FILTER=1 "STUB_ANSWER=$(hostile_answer)" "STUB_ARGS=$tmp/args")
+    start_shell stub
+    tty_wait "*\$ $tty_cursor" 30 || ((failures++))
+    for place in '' "'" '"' --vault=; do
+        for entry in "${hostile_candidates[@]}"; do
+            word=${entry%%$'\t'*}
+            typed="mnem $place${word:0:5}"
+            tty_type "$typed"
+            tty_wait "*\$ $typed$tty_cursor" >/dev/null
+            before=$(tty_screen)
+            tty_keys Tab
+            for ((i = 0; i < 200; i++)); do [[ $(tty_screen) != "$before" ]] && break; sleep 0.05; done
+            if declare -F hostile_accept >/dev/null; then hostile_accept; fi
+            rm -f "$tmp/args"
+            tty_keys Enter
+            tty_wait "*\$ $tty_cursor" >/dev/null
+            check "round trip: $typed<Tab>" "$(cat "$tmp/args" 2>&1)" "[${place#[\"\']}$word]"
+        done
+    done
+    check 'round trip: nothing ran' "$(ls pwned 2>/dev/null)" ''
+    env=()
+}

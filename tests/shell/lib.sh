@@ -117,3 +117,41 @@ see_hostile() {
     rm -f pwned
     stub_env=()
 }
+
+# see_trace_faults SETUP SHELL: the trace never stalls or disturbs the shell,
+# whatever BASH_COMP_DEBUG_FILE names: a FIFO without a reader or a folder is
+# passed over; a FIFO's reader gets the lines; a file is created 0644 less
+# the umask (0 here); a typed word with a line feed leaves one line.
+see_trace_faults() {
+    local done="\$ mnem --db x --vault $tty_cursor" mask reader line lines=() i
+    local sent="[mnem.$2] sent: __complete '--db' 'x' '--v'" got="[mnem.$2] got: :4 --vault"
+    mkfifo "$tmp/trace.fifo"
+    mkdir -p "$tmp/trace.dir"
+    for trace in "$tmp/trace.fifo" "$tmp/trace.dir"; do
+        see "$1" 'mnem --db x --v' Tab "$done"
+    done
+    exec {reader}<>"$tmp/trace.fifo"
+    trace=$tmp/trace.fifo
+    see "$1" 'mnem --db x --v' Tab "$done"
+    for i in 1 2; do read -r -t 10 -u "$reader" line && lines+=("$line"); done
+    exec {reader}<&-
+    check "$2: the trace, read from a FIFO" "$(printf '%s\n' "${lines[@]}")" "$sent"$'\n'"$got"
+    trace=$tmp/trace.new
+    mask=$(umask)
+    umask 0
+    see "$1" 'mnem --db x --v' Tab "$done"
+    umask "$mask"
+    check "$2: the trace file's mode" "$(stat -c %a "$trace")" 644
+    trace=$tmp/trace.lines
+    start_shell "$1"
+    tty_wait "*\$ $tty_cursor" 30
+    tty_type "mnem 'a"
+    tty_keys Enter
+    tty_type "b' --v"
+    tty_keys Tab
+    for ((i = 0; i < 100; i++)); do [[ $(wc -l <"$trace" 2>/dev/null) == 2 ]] && break; sleep 0.1; done
+    check "$2: a line feed in a traced word" "$(<"$trace")" "\
+[mnem.$2] sent: __complete \$'a\\x0ab' '--v'
+[mnem.$2] got: :4 --vault"
+    trace=''
+}
