@@ -247,8 +247,8 @@ source "$1" || exit 1
 line=$(<"$2")
 read -ra COMP_WORDS <<<"$line"
 COMP_LINE=$line COMP_POINT=${#line} COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) COMP_TYPE=9 COMP_KEY=9
-spec=$(complete -p mnem) || exit 1
-function=${spec#* -F } function=${function%% *}
+registration=$(complete -p mnem) || exit 1
+function=${registration#* -F } function=${function%% *}
 start=${EPOCHREALTIME/./}
 "$function" mnem "${COMP_WORDS[-1]}" "${COMP_WORDS[-2]}"
 end=${EPOCHREALTIME/./}

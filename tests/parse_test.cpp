@@ -31,7 +31,7 @@ struct Options {
                    option(kTextKind, "db", "", &db, "D"),
                    option(kBoolKind, "help", "h", &help, "false")};
     if (withShortValue) set.options.push_back(option(kTextKind, "name", "n", &name));
-    for (OptionSpec& spec : set.options) assignDefault(spec);
+    for (OptionSpec& option : set.options) assignDefault(option);
   }
 
   // The parse results in one line: each option (a star marks it changed)
@@ -39,12 +39,12 @@ struct Options {
   // brackets.
   [[nodiscard]] std::string summary() const {
     std::string text;
-    for (const OptionSpec& spec : set.options) {
-      const std::string value = spec.kind == &kBoolKind
-                                    ? (*static_cast<const bool*>(spec.target) ? "true" : "false")
-                                    : *static_cast<const std::string*>(spec.target);
-      text += spec.longName;
-      text += (spec.changed ? "*=" : "=") + value + " ";
+    for (const OptionSpec& option : set.options) {
+      const std::string value = option.kind == &kBoolKind
+                                    ? (*static_cast<const bool*>(option.target) ? "true" : "false")
+                                    : *static_cast<const std::string*>(option.target);
+      text += option.longName;
+      text += (option.changed ? "*=" : "=") + value + " ";
     }
     text += "[";
     for (std::size_t i = 0; i < set.positionals.size(); ++i) {
