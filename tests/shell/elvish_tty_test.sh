@@ -130,14 +130,8 @@ error: no candidates
 \$ mnem 'a b' \"c\\td\" 'it''s' '' -$c"
 check 'arguments' "$(<"$tmp/args")" "[__complete][a b][c	d][it's][][-]"
 
-# A missing mnem, one that fails, one whose answer lacks its ":N" line:
-# elvish's file names, as for any command.
-env=(STUB_STATUS=1 STUB_ANSWER=':4\n')
-see stub 'mnem al' Tab "\$ mnem alpha.txt $c"
-env=(STUB_ANSWER='alpha-x\n')
-see stub 'mnem al' Tab "\$ mnem alpha.txt $c"
-env=()
-see none 'mnem al' Tab "\$ mnem alpha.txt $c"
+# mnem missing, failing, or answering nothing: elvish's file names.
+see_fallbacks "\$ mnem alpha.txt $c"
 
 # The command word however it is typed.
 mkdir -p "$HOME/bin" "$HOME/notes"

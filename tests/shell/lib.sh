@@ -77,6 +77,18 @@ see_trace() {
     trace=''
 }
 
+# see_fallbacks WANT: with mnem missing, failing, or answering without its
+# ":N" line, `mnem al` Tab shows WANT: the shell's own file names, as for
+# any command.
+see_fallbacks() {
+    env=(STUB_STATUS=1 STUB_ANSWER=':4\n')
+    see stub 'mnem al' Tab "$1"
+    env=(STUB_ANSWER='alpha-x\n')
+    see stub 'mnem al' Tab "$1"
+    env=()
+    see none 'mnem al' Tab "$1"
+}
+
 # see_trace_faults SETUP SHELL: the trace never stalls or disturbs the shell,
 # whatever BASH_COMP_DEBUG_FILE names: a FIFO without a reader or a folder is
 # passed over; a FIFO's reader gets the lines; a file is created 0644 less

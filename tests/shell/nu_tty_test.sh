@@ -131,14 +131,8 @@ answer ':4\n' "mnem 'a b' \"c\\td\" \`e f\` '' -" Tab "\
 $none"
 check 'arguments' "$(<"$tmp/args")" "[__complete][a b][c	d][e f][][-]"
 
-# A missing mnem, one that fails, one whose answer lacks its ":N" line:
-# nu's file names, as for any command.
-env=(STUB_STATUS=1 STUB_ANSWER=':4\n')
-see stub 'mnem al' Tab "\$ mnem alpha.txt$c"
-env=(STUB_ANSWER='alpha-x\n')
-see stub 'mnem al' Tab "\$ mnem alpha.txt$c"
-env=()
-see none 'mnem al' Tab "\$ mnem alpha.txt$c"
+# mnem missing, failing, or answering nothing: nu's file names.
+see_fallbacks "\$ mnem alpha.txt$c"
 
 # The command word however it is typed, also after sudo and env.
 mkdir -p "$HOME/bin" "$HOME/notes"
