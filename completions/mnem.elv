@@ -18,7 +18,6 @@
 
 use file
 use math
-use path
 use re
 use str
 

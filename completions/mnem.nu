@@ -56,12 +56,16 @@ def __mnem_visible [texts: list<string>]: nothing -> list<string> {
     __mnem_respell $texts {|code| if $code == 127 { '^?' } else { '^' + (char --integer ($code + 64)) } }
 }
 
+# Characters that keep a word from being typed bare: blanks and what nushell
+# reads specially.
+const __mnem_special = '[^\S\t\n]|[\x00-\x08\x0b-\x1f\x7f''"`|;()\[\]{}$#*?<>&!\\,]'
+
 # Words as nushell reads them back, each exactly: bare when nothing in it is
 # special, else in double quotes with \\, \" and \u{1b} escapes.
 def __mnem_quote [words: list<string>]: nothing -> list<string> {
     let escaped = ($words | str replace --all '\' '\\' | str replace --all '"' '\"')
     __mnem_respell $escaped {|code| $'\u{($code | format number | get lowerhex | str substring 2..)}' }
-    | str replace --regex '(?s)^(.*[\s''"`|;()\[\]{}$#*?<>&!\\,].*|[~^].*|)$' '"$1"'
+    | str replace --regex ('(?s)^(.*(?:' + $__mnem_special + ').*|[~^].*|)$') '"$1"'
 }
 
 # A word as a POSIX shell reads it back, always on one line: 'it'\''s', or
@@ -140,10 +144,6 @@ def __mnem_command [spans: list<string>]: nothing -> list<string> {
     $spans | skip 1 | prepend $program
 }
 
-# Characters that keep a word from being typed bare: blanks and what nushell
-# reads specially.
-const __mnem_special = '[^\S\t\n]|[\x00-\x08\x0b-\x1f\x7f''"`|;()\[\]{}$#*?<>&!\\,]'
-
 # The candidates of an answer's lines ("word<TAB>description"; `text` is the
 # whole answer), `head` before each word and `space` after it. Commonly no
 # word needs quoting and nothing needs showing otherwise: the lines then
@@ -197,9 +197,8 @@ def __mnem_complete [spans: list<string>] {
     # shown safely, to display.
     let files = {|paths: list<record<word: string, folder: bool>>, strip: string|
         let names = ($paths.word | each {|w| $head + ($w | str substring ($strip | str length)..) })
-        (__mnem_quote $names) | wrap value
-        | merge ($paths.folder | each {|f| if $f { '' } else { $space } } | wrap end)
-        | each {|c| {value: ($c.value + $c.end)} }
+        let ends = ($paths.folder | each {|folder| if $folder { '' } else { $space } })
+        __mnem_quote $names | zip $ends | each {|pair| $pair.0 + $pair.1 } | wrap value
         | merge (__mnem_visible $names | wrap display_override)
         | sort-by display_override
     }
