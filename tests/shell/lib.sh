@@ -120,7 +120,7 @@ see_trace_faults() {
     tty_keys Enter
     tty_type "b' --v"
     tty_keys Tab
-    for ((i = 0; i < 100; i++)); do [[ $(cat "$trace" 2>/dev/null | wc -l) == 2 ]] && break; sleep 0.1; done
+    for ((i = 0; i < 100; i++)); do [[ -e $trace && $(wc -l <"$trace") == 2 ]] && break; sleep 0.1; done
     check "$2: a line feed in a traced word" "$(<"$trace")" "\
 [mnem.$2] sent: __complete \$'a\\x0ab' '--v'
 [mnem.$2] got: :4 --vault"
