@@ -47,10 +47,10 @@ fn -quote {|word|
 }
 
 # Appends a line to $E:BASH_COMP_DEBUG_FILE, when it is set and not empty.
-# Nothing may wait or complain: a FIFO is opened for reading and writing
-# first, which never waits, so that the open for writing finds a reader; that
-# reader is closed before the write, which then fails at once when no other
-# reader is there. A file is created 0644 less the umask.
+# Nothing may wait or complain: anything but a file (a FIFO) is opened for
+# reading and writing first, which never waits, so that the open for writing
+# finds a reader; that reader is closed before the write, which then fails at
+# once when no other reader is there. A file is created 0644 less the umask.
 fn -trace {|line|
   var name = $E:BASH_COMP_DEBUG_FILE
   if (==s $name '') {
@@ -58,8 +58,12 @@ fn -trace {|line|
   }
   var reader = $nil
   try {
-    { set reader = (file:open $name) } <> $name
-    { file:close $reader; echo '[mnem.elvish] '$line } >> $name
+    if (path:is-regular &follow-symlink=$true $name) {
+      echo '[mnem.elvish] '$line >> $name
+    } else {
+      { set reader = (file:open $name) } <> $name
+      { file:close $reader; echo '[mnem.elvish] '$line } >> $name
+    }
   } catch {
     if $reader {
       try { file:close $reader } catch { }

@@ -10,11 +10,14 @@
 # Read at start-up from a vendor autoload folder, or sourced from config.nu.
 # It wraps the external completer already set (by config.nu, or by files read
 # before this one): that one still answers for every command but mnem.
+#
+# An answer may hold thousands of candidates: they are handled as whole
+# columns (one `str replace` over all of them, not a closure per candidate).
 
 # A word as typed (a span) as the command will get it: quotes taken off,
 # also those after the "=" of --option="value" and one left open.
 def __mnem_unquote [word: string]: nothing -> string {
-    let parts = ($word | parse --regex '^(?<head>-[^=\s]*=)?(?<rest>.*)$' | first)
+    let parts = ($word | parse --regex '(?s)^(?<head>-[^=\s]*=)?(?<rest>.*)$' | first)
     let rest = $parts.rest
     let inner = if ($rest | str starts-with "'") {
         $rest | str replace --regex "^'([^']*)'?$" '$1'
@@ -23,7 +26,7 @@ def __mnem_unquote [word: string]: nothing -> string {
     } else if ($rest | str starts-with '"') {
         # nushell's own reading of a string, escapes and all; one left open
         # is read as if closed.
-        let closed = if ($rest =~ '^"(?:[^"\\]|\\.)*"$') { $rest } else { $rest + '"' }
+        let closed = if ($rest =~ '(?s)^"(?:[^"\\]|\\.)*"$') { $rest } else { $rest + '"' }
         try { $closed | from nuon } catch { $rest | str substring 1.. }
     } else {
         $rest
@@ -31,62 +34,156 @@ def __mnem_unquote [word: string]: nothing -> string {
     ($parts.head | default '') + $inner
 }
 
-# The text that gives `word` in a command line: quoted when it has a
-# character nushell reads specially, or would expand.
-def __mnem_quote [word: string]: nothing -> string {
-    if ($word | find --regex '[\s''"`|;()\[\]{}$#*?<>&]|^~|^\^' | is-empty) {
-        $word
-    } else if not ($word | str contains "'") {
-        $"'($word)'"
-    } else {
-        '"' + ($word | str replace --all '\' '\\' | str replace --all '"' '\"') + '"'
+# The control characters, C0 and DEL.
+def __mnem_controls []: nothing -> list<int> {
+    0..31 | append 127
+}
+
+# `texts` with each control character replaced by `spell` of its code;
+# untouched (and at no cost per text) when there is none.
+def __mnem_respell [texts: list<string>, spell: closure]: nothing -> list<string> {
+    if ($texts | str join '') !~ '[\x00-\x1f\x7f]' {
+        return $texts
+    }
+    __mnem_controls | reduce --fold $texts {|code, all|
+        $all | str replace --all (char --integer $code) (do $spell $code)
     }
 }
 
-# A word as a POSIX shell would quote it: 'it'\''s'.
-def __mnem_shell_quote [word: string]: nothing -> string {
-    "'" + ($word | str replace --all "'" "'\\''") + "'"
+# Texts as the terminal may show them: a control character as ^[ or ^?,
+# never as itself.
+def __mnem_visible [texts: list<string>]: nothing -> list<string> {
+    __mnem_respell $texts {|code| if $code == 127 { '^?' } else { '^' + (char --integer ($code + 64)) } }
 }
 
+# Characters that keep a word from being typed bare: blanks and what nushell
+# reads specially.
+const __mnem_special = '[^\S\t\n]|[\x00-\x08\x0b-\x1f\x7f''"`|;()\[\]{}$#*?<>&!\\,]'
+
+# Words as nushell reads them back, each exactly: bare when nothing in it is
+# special, else in double quotes with \\, \" and \u{1b} escapes.
+def __mnem_quote [words: list<string>]: nothing -> list<string> {
+    let escaped = ($words | str replace --all '\' '\\' | str replace --all '"' '\"')
+    __mnem_respell $escaped {|code| $'\u{($code | format number | get lowerhex | str substring 2..)}' }
+    | str replace --regex ('(?s)^(.*(?:' + $__mnem_special + ').*|[~^].*|)$') '"$1"'
+}
+
+# A word as a POSIX shell reads it back, always on one line: 'it'\''s', or
+# $'a\x0ab' when it holds a control character.
+def __mnem_shell_quote [word: string]: nothing -> string {
+    if $word =~ '[\x00-\x1f\x7f]' {
+        let escaped = ($word | str replace --all '\' '\\' | str replace --all "'" "\\'")
+        "$'" + (__mnem_respell [$escaped] {|code| '\x' + ($code | format number | get lowerhex | str substring 2.. | fill --alignment right --character '0' --width 2) } | first) + "'"
+    } else {
+        "'" + ($word | str replace --all "'" "'\\''") + "'"
+    }
+}
+
+# Appends a line to $env.BASH_COMP_DEBUG_FILE, when it is set and not empty,
+# without ever waiting or complaining. Opening a FIFO for writing waits for a
+# reader: the write runs as a job, and when it has not ended soon, no reader
+# is there, and one is opened here for a moment to let it end. A file is
+# created 0644 less the umask.
 def __mnem_trace [line: string] {
-    if ($env.BASH_COMP_DEBUG_FILE? | is-not-empty) {
-        try { $"[mnem.nu] ($line)\n" | save --append $env.BASH_COMP_DEBUG_FILE }
+    let file = ($env.BASH_COMP_DEBUG_FILE? | default '')
+    if $file == '' {
+        return
+    }
+    let text = $"[mnem.nu] ($line)\n"
+    if ($file | path type) == 'pipe' {
+        let tag = (random int 1..1000000000)
+        job spawn { try { $text | save --append $file }; 'written' | job send --tag $tag 0 } | ignore
+        try {
+            job recv --tag $tag --timeout 200ms | ignore
+        } catch {
+            job spawn { try { open --raw $file | ignore } } | ignore
+        }
+    } else if ($file | path exists) {
+        try { $text | save --append $file }
+    } else {
+        let mask = (umask)
+        umask ($mask | str replace --regex '^(....).(..).' '${1}-${2}-')
+        try { $text | save --append $file }
+        umask $mask
     }
 }
 
 # The names in the folder part of `value` that complete it, folders with a
-# "/" after them: as records {word, folder}.
+# "/" after them: as records {word, folder}. A "~" is expanded: after an "=",
+# no shell would.
 def __mnem_paths [value: string]: nothing -> list<record<word: string, folder: bool>> {
-    let parts = ($value | parse --regex '^(?<dir>.*/)?(?<name>[^/]*)$' | first)
+    let parts = ($value | parse --regex '(?s)^(?<dir>.*/)?(?<name>[^/]*)$' | first)
     let dir = ($parts.dir | default '')
+    let dir = if ($dir | str starts-with '~/') { ($env.HOME? | default '~') + ($dir | str substring 1..) } else { $dir }
     let name = $parts.name
     let listed = if ($dir | is-empty) { '.' } else { $dir | path expand --no-symlink }
-    let entries = try { ls --all --short-names $listed } catch { [] }
-    $entries
+    # glob, unlike ls, gives a name as it is (ls writes \u{1} for a control
+    # byte).
+    let paths = try { do { cd $listed; glob --depth 1 * } } catch { [] }
+    $paths
+    | each {|p| {name: ($p | path basename), folder: (($p | path expand | path type) == dir)} }
     | where {|e| ($e.name | str starts-with $name) and (($name | str starts-with '.') or not ($e.name | str starts-with '.')) }
-    | each {|e|
-        let folder = ($e.type == dir) or ($e.type == symlink and (($listed | path join $e.name | path expand | path type) == dir))
-        {word: ($dir + $e.name + (if $folder { '/' } else { '' })), folder: $folder}
+    | each {|e| {word: ($dir + $e.name + (if $e.folder { '/' } else { '' })), folder: $e.folder} }
+}
+
+# The command a line runs, as spans: wrappers (sudo, env) with their options
+# and assignments left out, the command word unquoted and without "^", a
+# leading "~" expanded.
+def __mnem_command [spans: list<string>]: nothing -> list<string> {
+    let word = (__mnem_unquote $spans.0 | str replace --regex '^\^' '')
+    if ($word | path basename) in [sudo env] and ($spans | length) > 2 {
+        # Options that take the next word as their value.
+        let valued = [-u -g -h -p -C -D -r -t -T -U -S --user --group --host --prompt --chdir --unset --split-string]
+        mut rest = ($spans | skip 1)
+        while ($rest | length) > 1 and (($rest.0 | str starts-with '-') or ($rest.0 =~ '^[A-Za-z_][A-Za-z0-9_]*=')) {
+            $rest = ($rest | skip (if $rest.0 in $valued { 2 } else { 1 }))
+        }
+        return (__mnem_command $rest)
+    }
+    let program = if ($word | str starts-with '~') { $word | path expand --no-symlink } else { $word }
+    $spans | skip 1 | prepend $program
+}
+
+# The candidates of an answer's lines ("word<TAB>description"; `text` is the
+# whole answer), `head` before each word and `space` after it. Commonly no
+# word needs quoting and nothing needs showing otherwise: the lines then
+# become the table nushell takes in two passes over all of them.
+def __mnem_offer [text: string, body: list<string>, head: string, space: string]: nothing -> table {
+    let described = ($text =~ "\t[^\n]")
+    if $text !~ ('(?m)^(?:[^\t\n]*(?:' + $__mnem_special + ')|[~^]|\t)') and $text !~ '[\x00-\x08\x0b-\x1f\x7f]' {
+        let word = ($head | str replace --all '$' '$$') + '${1}'
+        let offered = ($body | str replace --regex '^([^\t]*)(?:\t|$)' $"($word)($space)\t($word)\t" | parse "{value}\t{display_override}\t{description}")
+        return (if $described { $offered } else { $offered | reject description })
+    }
+    let words = ($body | str replace --regex '\t.*' '' | str replace --regex '^' ($head | str replace --all '$' '$$'))
+    let offered = ((__mnem_quote $words) | str replace --regex '$' $space | wrap value | merge (__mnem_visible $words | wrap display_override))
+    if $described {
+        $offered | merge (__mnem_visible ($body | str replace --regex '^[^\t]*\t?' '') | wrap description)
+    } else {
+        $offered
     }
 }
 
 def __mnem_complete [spans: list<string>] {
-    let prog = if ($spans.0 | str starts-with '~') { $spans.0 | path expand --no-symlink } else { $spans.0 }
+    let prog = $spans.0
     let args = ($spans | skip 1 | each {|s| __mnem_unquote $s })
     let current = ($args | last)
+    let tracing = ($env.BASH_COMP_DEBUG_FILE? | default '') != ''
 
-    __mnem_trace ('sent: __complete' + ($args | each {|w| ' ' + (__mnem_shell_quote $w) } | str join))
+    if $tracing {
+        __mnem_trace ('sent: __complete' + ($args | each {|w| ' ' + (__mnem_shell_quote $w) } | str join))
+    }
     let answer = try { ^$prog __complete ...$args | complete } catch { {exit_code: 1, stdout: ''} }
     let lines = ($answer.stdout | lines)
-    let valid = ($answer.exit_code == 0) and ($lines | is-not-empty) and (($lines | last) =~ '^:[0-9]+$')
-    let directive = if $valid { $lines | last | str substring 1.. | into int } else { 1 }
-    let candidates = if $valid {
-        $lines | drop 1 | where {|l| $l != '' } | each {|l|
-            let parts = ($l | split row --number 2 "\t")
-            {word: $parts.0, description: ($parts | get --optional 1 | default '')}
-        }
-    } else { [] }
-    __mnem_trace (if $valid { 'got: ' + ($lines | last) + ($candidates | each {|c| ' ' + $c.word } | str join) } else { 'got: no answer' })
+    if $answer.exit_code != 0 or ($lines | is-empty) or ($lines | last) !~ '^:[0-9]+$' {
+        # As for a command without completion: nushell's file names.
+        if $tracing { __mnem_trace 'got: no answer' }
+        return null
+    }
+    let directive = ($lines | last | str substring 1.. | into int)
+    let body = ($lines | drop 1 | compact --empty)
+    let words = {|| $body | str replace --regex '\t.*' '' }
+    if $tracing { __mnem_trace ([$'got: ($lines | last)' ...(do $words)] | str join ' ') }
 
     let bit = {|b| ($directive // $b) mod 2 == 1 }
     if (do $bit 1) { return [] }
@@ -96,48 +193,45 @@ def __mnem_complete [spans: list<string>] {
     let value = ($current | str substring ($head | str length)..)
     let space = if (do $bit 2) { '' } else { ' ' }
 
-    # Candidates as nushell takes them: the quoted text to insert, and the
-    # word itself to show and to match against what is typed.
-    let offer = {|words: list<record<word: string, folder: bool>>, strip: string|
-        $words | each {|w|
-            let word = $head + ($w.word | str substring ($strip | str length)..)
-            {value: ((__mnem_quote $word) + (if $w.folder { '' } else { $space })), display_override: $word}
-        }
+    # File names as candidates: the quoted text to insert, and the name,
+    # shown safely, to display.
+    let files = {|paths: list<record<word: string, folder: bool>>, strip: string|
+        let names = ($paths.word | each {|w| $head + ($w | str substring ($strip | str length)..) })
+        let ends = ($paths.folder | each {|folder| if $folder { '' } else { $space } })
+        __mnem_quote $names | zip $ends | each {|pair| $pair.0 + $pair.1 } | wrap value
+        | merge (__mnem_visible $names | wrap display_override)
+        | sort-by display_override
     }
 
-    let result = if (do $bit 8) {
-        let extensions = $candidates.word
-        do $offer (__mnem_paths $value | where {|p| $p.folder or ($extensions | any {|x| $p.word | str ends-with $'.($x)' }) }) ''
+    if (do $bit 8) {
+        let extensions = (do $words)
+        do $files (__mnem_paths $value | where {|p| $p.folder or ($extensions | any {|x| $p.word | str ends-with $'.($x)' }) }) ''
     } else if (do $bit 16) {
-        if ($candidates | is-empty) {
-            do $offer (__mnem_paths $value | where folder) ''
+        if ($body | is-empty) {
+            do $files (__mnem_paths $value | where folder) ''
         } else {
             # Folders inside the one given, offered relative to it.
-            let folder = ($candidates.0.word | str trim --right --char '/') + '/'
-            do $offer (__mnem_paths ($folder + $value) | where folder) $folder
+            let folder = ((do $words).0 | str trim --right --char '/') + '/'
+            do $files (__mnem_paths ($folder + $value) | where folder) $folder
         }
-    } else if ($candidates | is-not-empty) {
-        $candidates | each {|c|
-            let word = $head + $c.word
-            {value: ((__mnem_quote $word) + $space), display_override: $word, description: $c.description}
-            | if $c.description == '' { reject description } else { $in }
-        }
+    } else if ($body | is-not-empty) {
+        __mnem_offer $answer.stdout (if (do $bit 32) { $body } else { $body | sort }) $head $space
     } else if (do $bit 4) {
         []
     } else if $head == '' {
         # nushell's own file name completion.
         return null
     } else {
-        do $offer (__mnem_paths $value) ''
+        do $files (__mnem_paths $value) ''
     }
-    if (do $bit 32) { $result } else { $result | sort-by display_override }
 }
 
 $env.config.completions.external.completer = do {
     let previous = $env.config.completions.external.completer?
     {|spans|
-        if ($spans.0 | path basename) == 'mnem' {
-            __mnem_complete $spans
+        let command = (__mnem_command $spans)
+        if ($command.0 | path basename) == 'mnem' {
+            __mnem_complete $command
         } else if $previous != null {
             do $previous $spans
         }

@@ -7,7 +7,6 @@
 set -u
 here=$(dirname "$0")
 source "$here/lib.sh" "$2"
-source "$here/hostile.sh"
 tty_setup "$1"
 
 elvish=$(command -v elvish) || { echo 'FAIL: no elvish'; exit 1; }
@@ -130,14 +129,8 @@ error: no candidates
 \$ mnem 'a b' \"c\\td\" 'it''s' '' -$c"
 check 'arguments' "$(<"$tmp/args")" "[__complete][a b][c	d][it's][][-]"
 
-# A missing mnem, one that fails, one whose answer lacks its ":N" line:
-# elvish's file names, as for any command.
-env=(STUB_STATUS=1 STUB_ANSWER=':4\n')
-see stub 'mnem al' Tab "\$ mnem alpha.txt $c"
-env=(STUB_ANSWER='alpha-x\n')
-see stub 'mnem al' Tab "\$ mnem alpha.txt $c"
-env=()
-see none 'mnem al' Tab "\$ mnem alpha.txt $c"
+# mnem missing, failing, or answering nothing: elvish's file names.
+see_fallbacks "\$ mnem alpha.txt $c"
 
 # The command word however it is typed.
 mkdir -p "$HOME/bin" "$HOME/notes"

@@ -9,7 +9,6 @@ set -u
 here=$(dirname "$0")
 source "$here/lib.sh" "$2"
 tty_setup "$1"
-source "$here/hostile.sh"
 source "$here/zsh_fish_cases.sh"
 
 mkdir -p "$work/a:b1" "$HOME/notes" "$HOME/Nodes" "$HOME/Music" "$HOME/.config/fish"

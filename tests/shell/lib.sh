@@ -81,7 +81,6 @@ see_trace() {
     trace=''
 }
 
-
 # see_hostile SETUP TYPED [GIVEN]: for each candidate of the hostile table
 # (hostile.sh), in a shell that `start_shell SETUP` starts with the stand-in
 # mnem first on PATH answering the table, types TYPED and the candidate's
@@ -118,6 +117,18 @@ see_hostile() {
     stub_env=()
 }
 
+# see_fallbacks WANT: with mnem missing, failing, or answering without its
+# ":N" line, `mnem al` Tab shows WANT: the shell's own file names, as for
+# any command.
+see_fallbacks() {
+    env=(STUB_STATUS=1 STUB_ANSWER=':4\n')
+    see stub 'mnem al' Tab "$1"
+    env=(STUB_ANSWER='alpha-x\n')
+    see stub 'mnem al' Tab "$1"
+    env=()
+    see none 'mnem al' Tab "$1"
+}
+
 # see_trace_faults SETUP SHELL: the trace never stalls or disturbs the shell,
 # whatever BASH_COMP_DEBUG_FILE names: a FIFO without a reader or a folder is
 # passed over; a FIFO's reader gets the lines; a file is created 0644 less
@@ -149,7 +160,7 @@ see_trace_faults() {
     tty_keys Enter
     tty_type "b' --v"
     tty_keys Tab
-    for ((i = 0; i < 100; i++)); do [[ $(wc -l <"$trace" 2>/dev/null) == 2 ]] && break; sleep 0.1; done
+    for ((i = 0; i < 100; i++)); do [[ -e $trace && $(wc -l <"$trace") == 2 ]] && break; sleep 0.1; done
     check "$2: a line feed in a traced word" "$(<"$trace")" "\
 [mnem.$2] sent: __complete \$'a\\x0ab' '--v'
 [mnem.$2] got: :4 --vault"

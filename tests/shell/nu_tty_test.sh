@@ -34,7 +34,7 @@ cd "$tmp/files" || exit 1
 # stand-in (stub) or none, with the words in `env` added.
 env=()
 start_shell() {
-    local -A dirs=([real]=$prefix/bin [stub]=$tmp/stub [none]=$tmp/none)
+    local -A dirs=([real]=$prefix/bin:$system_path [stub]=$tmp/stub:$system_path [none]=$tmp/none)
     tty_start HOME="$HOME" XDG_DATA_DIRS="$prefix/share" PATH="${dirs[$1]}" \
         ${trace:+BASH_COMP_DEBUG_FILE=$trace} "${env[@]}" -- "$nu" --no-history
 }
@@ -88,7 +88,7 @@ see real 'mnem --vault=al'  Tab "\$ mnem --vault=alpha.txt $c"
 see real 'mnem --vault=a:b' Tab "\
 | mnem --vault=a:b$c
 --vault=a:b1/       --vault=a:b2 x"
-see real 'mnem --vault=su'  Tab "\$ mnem '--vault=sub dir/'$c"
+see real 'mnem --vault=su'  Tab "\$ mnem \"--vault=sub dir/\"$c"
 see real 'mnem "sub d'      Tab "\$ mnem \`sub dir/\`$c"
 
 # The mnem asked is the one typed.
@@ -109,7 +109,7 @@ answer '--zeta\tlast\n--alpha\tfirst\n:36\n'  'mnem --' Tab "\
 --alpha  first"
 answer '--alpha\tfirst\n:6\n'              'mnem --' Tab "\$ mnem --alpha$c"
 answer '--alpha\tfirst\n:4\n'              'mnem --' Tab "\$ mnem --alpha $c"
-answer '--a b\tx\n:4\n'                    'mnem --' Tab "\$ mnem '--a b' $c"
+answer '--a b\tx\n:4\n'                    'mnem --' Tab "\$ mnem \"--a b\" $c"
 answer ':4\n'                              'mnem x ' Tab "\
 | mnem x $c
 $none"
@@ -130,15 +130,38 @@ answer ':4\n' "mnem 'a b' \"c\\td\" \`e f\` '' -" Tab "\
 $none"
 check 'arguments' "$(<"$tmp/args")" "[__complete][a b][c	d][e f][][-]"
 
-# A failing or missing mnem: nothing offered, nothing said.
-env=(STUB_STATUS=1 STUB_ANSWER='--a\n:4\n')
-see stub 'mnem --' Tab "\
-| mnem --$c
-$none"
+# mnem missing, failing, or answering nothing: nu's file names.
+see_fallbacks "\$ mnem alpha.txt$c"
+
+# The command word however it is typed, also after sudo and env.
+mkdir -p "$HOME/bin" "$HOME/notes"
+ln -s "$prefix/bin/mnem" "$HOME/bin/mnem"
+for command in ^mnem '~/bin/mnem' '^~/bin/mnem' 'sudo mnem' 'sudo -u root mnem' 'env A=1 mnem'; do
+    see real "$command --he" Tab "\$ $command --help $c"
+done
+# After "=", where no shell expands a "~", the path itself.
+see real 'mnem --vault=~/no' Tab "\$ mnem --vault=$HOME/notes/$c"
+# A file name with control bytes, inserted as nu reads it back to the name.
+touch $'ctl\x01x'
+answer ':0\n' 'mnem --vault=ctl' Tab "\$ mnem \"--vault=ctl\\u{1}x\" $c"
+tty_keys Enter
+tty_wait "*\$ $c" >/dev/null
+check 'a control byte in a file name' "$(<"$tmp/args")" $'[--vault=ctl\x01x]'
+rm $'ctl\x01x'
+
+# Candidates that would run, write or print something if inserted or shown
+# raw (hostile.sh): completed and run, each reaches mnem as it is; listed,
+# their control bytes show as ^X.
+hostile_round_trip
+env=(STUB_FILTER=1 "STUB_ANSWER=$(hostile_answer)")
+see stub 'mnem --h1' Tab "\
+| mnem --h1$c
+--h10        description ^[]2;pwned^G^[[41mred^[[0m with escapes
+--h11^A^?    other control bytes
+--h12笔记 ü  non-ASCII
+--h13=x=y    equals signs
+--h14        blank at the end"
 env=()
-see none 'mnem --' Tab "\
-| mnem --$c
-$none"
 
 # Other commands: the user's own external completer still answers them,
 # while mnem is completed as before; without one, nu's file names do.
@@ -157,6 +180,7 @@ see real 'cat su' Tab "\$ cat \`sub dir/\`$c"
 
 # The trace: what was sent and what came back, beside mnem's own lines.
 see_trace real nu
+see_trace_faults real nu
 trace=$tmp/trace
 see real 'mnem --vault=nosuch' Tab "\
 | mnem --vault=nosuch$c
