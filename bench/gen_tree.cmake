@@ -1,9 +1,9 @@
 # Writes the source of mnem-tree-COUNT: mnem's root (cmd::rootCommand) with
 # COUNT generated commands c0 ... c<COUNT-1> under it, each with an alias
-# a<i>, both descriptions, eight options of mixed kinds bound to variables of
-# its own (seven of its own and one its subcommands inherit), an action, and
-# the subcommands x and y with four options and an action each. Its main is
-# mnem's. bench/tree.sh compares the start of a program of many commands
+# a<i>, both descriptions, eight options of mixed kinds (seven of its own and
+# one its subcommands inherit) whose values the actions read from the run,
+# an action, and the subcommands x and y with four options and an action
+# each. Its main is mnem's. bench/tree.sh compares the start of a program of many commands
 # with one of a single command.
 #
 #   cmake -DCOUNT=1000 -DOUTPUT=tree-1000.cpp -P bench/gen_tree.cmake
@@ -33,44 +33,23 @@ set(prologue [=[
 namespace cli = mnem::cli;
 namespace cmd = mnem::cmd;
 
-// The variables of one generated command's options, and of a subcommand's.
-struct CommandValues {
-  std::string title;
-  bool force = false;
-  long long count = 0;
-  std::string mode;
-  std::string path;
-  bool dryRun = false;
-  long long level = 0;
-  std::string format;
-};
-struct SubcommandValues {
-  std::string name;
-  bool all = false;
-  long long limit = 0;
-  std::string order;
-};
-
-// One array of each for the whole tree: a variable of static storage with a
-// destructor costs a registration at start and a call at exit, and one
-// function that registered thousands would take long to compile.
-static std::array<CommandValues, @COUNT@> values;
-static std::array<SubcommandValues, @COUNT@> xValues, yValues;
-
 constexpr std::array<std::string_view, 3> kModes = {"fast", "safe", "full"};
 constexpr std::array<std::string_view, 4> kFormats = {"text", "json", "csv", "table"};
 constexpr std::array<std::string_view, 2> kOrders = {"asc", "desc"};
 
-// What the actions write: the command and its options' values.
-[[gnu::noinline]] static cli::Status report(cli::Io& io, std::string_view command,
-                                            const CommandValues& v, cli::Arguments args) {
-  return io.out.write(cli::concat({command, " ", v.title, v.force ? " force " : " ", v.mode,
-                                   " ", v.path, v.dryRun ? " dry-run " : " ", v.format,
-                                   args.empty() ? "\n" : " ...\n"}));
+// What the actions write: the command and its options' values, which
+// the run keeps, as the options have no variables.
+[[gnu::noinline]] static cli::Status report(const cli::Run& run, cli::Io& io,
+                                            std::string_view command, cli::Arguments args) {
+  return io.out.write(cli::concat(
+      {command, " ", run.text("title"), run.flag("force") ? " force " : " ", run.text("mode"), " ",
+       run.text("path"), run.flag("dry-run") ? " dry-run " : " ", run.text("format"),
+       args.empty() ? "\n" : " ...\n"}));
 }
-[[gnu::noinline]] static cli::Status reportSub(cli::Io& io, std::string_view command,
-                                               const SubcommandValues& v, cli::Arguments args) {
-  return io.out.write(cli::concat({command, " ", v.name, v.all ? " all " : " ", v.order,
+[[gnu::noinline]] static cli::Status reportSub(const cli::Run& run, cli::Io& io,
+                                               std::string_view command, cli::Arguments args) {
+  return io.out.write(cli::concat({command, " ", run.text("name"),
+                                   run.flag("all") ? " all " : " ", run.text("order"),
                                    args.empty() ? "\n" : " ...\n"}));
 }
 
@@ -79,18 +58,16 @@ constexpr std::array<std::string_view, 2> kOrders = {"asc", "desc"};
 # One subcommand of command @i@: @s@ (x or y) is its name, @S@ in its
 # declarations' names.
 set(subcommand [=[
-static cli::Status act@S@@i@(const cli::Run&, cli::Arguments args, cli::Io& io) {
-  return reportSub(io, "c@i@ @s@", @s@Values[@i@], args);
+static cli::Status act@S@@i@(const cli::Run& run, cli::Arguments args, cli::Io& io) {
+  return reportSub(run, io, "c@i@ @s@", args);
 }
 constexpr std::array<cli::Option, 4> k@S@Options@i@ = {
-    cli::TextOption{.target = &@s@Values[@i@].name, .longName = "name",
-                    .usage = "the `name` c@i@ @s@ takes"},
-    cli::BoolOption{.target = &@s@Values[@i@].all, .longName = "all", .shorthand = "a",
-                    .usage = "every entry of c@i@"},
-    cli::IntOption{.target = &@s@Values[@i@].limit, .longName = "limit",
-                   .usage = "at most `n` entries", .defaultValue = @limit@, .min = 1, .max = 500},
-    cli::ChoiceOption{.target = &@s@Values[@i@].order, .longName = "order",
-                      .usage = "the order of c@i@ @s@", .choices = kOrders, .defaultText = "@order@"},
+    cli::TextOption{.longName = "name", .usage = "the `name` c@i@ @s@ takes"},
+    cli::BoolOption{.longName = "all", .shorthand = "a", .usage = "every entry of c@i@"},
+    cli::IntOption{.longName = "limit", .usage = "at most `n` entries", .defaultValue = @limit@,
+                   .min = 1, .max = 500},
+    cli::ChoiceOption{.longName = "order", .usage = "the order of c@i@ @s@", .choices = kOrders,
+                      .defaultText = "@order@"},
 };
 constexpr cli::Command k@S@@i@{
     .use = "@s@ [entry...]",
@@ -102,28 +79,26 @@ constexpr cli::Command k@S@@i@{
 
 # One command, after its subcommands; @i@ is its number.
 set(command [=[
-static cli::Status act@i@(const cli::Run&, cli::Arguments args, cli::Io& io) {
-  return report(io, "c@i@", values[@i@], args);
+static cli::Status act@i@(const cli::Run& run, cli::Arguments args, cli::Io& io) {
+  return report(run, io, "c@i@", args);
 }
 constexpr std::array<std::string_view, 1> kAliases@i@ = {"a@i@"};
 constexpr std::array<cli::Option, 7> kOptions@i@ = {
-    cli::TextOption{.target = &values[@i@].title, .longName = "title", .shorthand = "t",
+    cli::TextOption{.longName = "title", .shorthand = "t",
                     .usage = "the `title` of the entries c@i@ writes", .defaultText = "untitled"},
-    cli::BoolOption{.target = &values[@i@].force, .longName = "force", .shorthand = "f",
+    cli::BoolOption{.longName = "force", .shorthand = "f",
                     .usage = "let c@i@ replace entries that exist"},
-    cli::IntOption{.target = &values[@i@].count, .longName = "count", .shorthand = "n",
-                   .usage = "at most `n` entries", .defaultValue = 10, .min = 1, .max = 1000},
-    cli::ChoiceOption{.target = &values[@i@].mode, .longName = "mode", .usage = "how c@i@ proceeds",
+    cli::IntOption{.longName = "count", .shorthand = "n", .usage = "at most `n` entries",
+                   .defaultValue = 10, .min = 1, .max = 1000},
+    cli::ChoiceOption{.longName = "mode", .usage = "how c@i@ proceeds",
                       .choices = kModes, .defaultText = "safe"},
-    cli::TextOption{.target = &values[@i@].path, .longName = "path", .shorthand = "p",
-                    .usage = "the `folder` c@i@ reads"},
-    cli::BoolOption{.target = &values[@i@].dryRun, .longName = "dry-run",
-                    .usage = "show what c@i@ would do, and do nothing"},
-    cli::IntOption{.target = &values[@i@].level, .longName = "level", .shorthand = "l",
-                   .usage = "the detail of c@i@'s report", .defaultValue = 1, .min = 0, .max = 9},
+    cli::TextOption{.longName = "path", .shorthand = "p", .usage = "the `folder` c@i@ reads"},
+    cli::BoolOption{.longName = "dry-run", .usage = "show what c@i@ would do, and do nothing"},
+    cli::IntOption{.longName = "level", .shorthand = "l", .usage = "the detail of c@i@'s report",
+                   .defaultValue = 1, .min = 0, .max = 9},
 };
 constexpr std::array<cli::Option, 1> kShared@i@ = {
-    cli::ChoiceOption{.target = &values[@i@].format, .longName = "format",
+    cli::ChoiceOption{.longName = "format",
                       .usage = "the `format` of what c@i@ and its subcommands write",
                       .choices = kFormats, .defaultText = "text"},
 };

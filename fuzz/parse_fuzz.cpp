@@ -205,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const cli::OptionSpec& help = *options.find("help");
     check(help.changed == want.help.has_value(), "changed mark of help");
     bool helpValue = false;
-    if (help.changed) check(!cli::parseBool(help.value, helpValue), "help's value is a boolean");
+    if (help.changed) check(!cli::parseBool(help.text(), helpValue), "help's value is a boolean");
     check(helpValue == want.help.value_or(false), "value of help");
   }
 

@@ -1,6 +1,7 @@
 // A tree of the tests' own with an option of every value kind and the
 // completion hooks: `notes`, whose action writes one line with the values
-// its options' variables hold and the words it received.
+// its options' variables hold and the words it received, and both lines when
+// the values the run keeps differ from the variables'.
 #pragma once
 
 #include <array>
@@ -57,12 +58,24 @@ inline std::string quotedList(const auto& words) {
   return text + "]";
 }
 
-inline cli::Status writeNotes(const cli::Run&, cli::Arguments args, cli::Io& io) {
+inline std::string notesLine(long long limit, long long offset, std::string_view format,
+                             const std::vector<std::string>& tags,
+                             const std::vector<std::string>& labels, std::string_view title,
+                             cli::Arguments args) {
+  return "limit=" + std::to_string(limit) + " offset=" + std::to_string(offset) +
+         " format=" + std::string(format) + " tag=" + quotedList(tags) +
+         " label=" + quotedList(labels) + " title=" + cli::quoteText(title) +
+         " args=" + quotedList(args) + "\n";
+}
+
+// The values as the variables hold them, which the run's own must match.
+inline cli::Status writeNotes(const cli::Run& run, cli::Arguments args, cli::Io& io) {
   const NotesValues& v = notesValues;
-  return io.out.write("limit=" + std::to_string(v.limit) + " offset=" + std::to_string(v.offset) +
-                      " format=" + v.format + " tag=" + quotedList(v.tags) +
-                      " label=" + quotedList(v.labels) + " title=" + cli::quoteText(v.title) +
-                      " args=" + quotedList(args) + "\n");
+  const std::string line = notesLine(v.limit, v.offset, v.format, v.tags, v.labels, v.title, args);
+  const std::string fromRun =
+      notesLine(run.number("limit"), run.number("offset"), run.text("format"), run.texts("tag"),
+                run.texts("label"), run.text("title"), args);
+  return io.out.write(line == fromRun ? line : "variables: " + line + "run: " + fromRun);
 }
 
 inline constexpr std::array<std::string_view, 2> kFormats = {"text", "json"};

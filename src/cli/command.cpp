@@ -25,7 +25,7 @@ struct HookSet {
       : storage(command.record().optionCount + command.record().persistentCount) {
     hooks.options = std::span(storage).first(command.record().optionCount);
     hooks.persistent = std::span(storage).subspan(command.record().optionCount);
-    command.tree().hooks(command.index(), hooks);
+    command.tree().hooks(command.record().number, hooks);
   }
 };
 
@@ -34,7 +34,7 @@ struct HookSet {
 void addOptions(const Tree& tree, std::uint32_t first, std::uint32_t count, bool inherited,
                 std::span<const OptionHooks> hooks, const Environment* env, OptionSet& out) {
   for (std::uint32_t i = 0; i < count; ++i) {
-    const OptionRecord& record = tree.options[first + i];
+    const OptionRecord record = tree.read<OptionRecord>(first, i);
     const std::string_view longName = tree.textOf(record.longName);
     if (listed(out, longName)) continue;
     OptionSpec& option = out.options.emplace_back();
@@ -52,7 +52,7 @@ void addOptions(const Tree& tree, std::uint32_t first, std::uint32_t count, bool
     option.min = record.min;
     option.max = record.max;
     for (std::uint32_t c = 0; c < record.choiceCount; ++c) {
-      option.choices.push_back(tree.textOf(tree.refs[record.choices + c]));
+      option.choices.push_back(tree.textOf(tree.read<TextRef>(record.choices, c)));
     }
     option.defaultText = hook.defaultFrom != nullptr && env != nullptr
                              ? hook.defaultFrom(*env)
@@ -63,13 +63,22 @@ void addOptions(const Tree& tree, std::uint32_t first, std::uint32_t count, bool
 }  // namespace
 
 std::optional<CommandRef> CommandRef::findChild(std::string_view word) const {
-  const std::span<const LookupEntry> entries =
-      tree_->lookups.subspan(record().lookup, record().lookupCount);
-  const auto found = std::lower_bound(
-      entries.begin(), entries.end(), word,
-      [this](const LookupEntry& entry, std::string_view w) { return text(entry.word) < w; });
-  if (found == entries.end() || text(found->word) != word) return {};
-  return CommandRef(*tree_, found->command);
+  const CommandRecord parent = record();
+  // The first entry whose word is not less than `word`.
+  std::uint32_t low = 0;
+  std::uint32_t high = parent.lookupCount;
+  while (low < high) {
+    const std::uint32_t middle = low + (high - low) / 2;
+    if (text(tree_->read<LookupEntry>(parent.lookup, middle).word) < word) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  if (low == parent.lookupCount) return {};
+  const LookupEntry found = tree_->read<LookupEntry>(parent.lookup, low);
+  if (text(found.word) != word) return {};
+  return CommandRef(*tree_, found.command);
 }
 
 void collectOptions(std::span<const CommandRef> path, Run& out, const Environment* env) {
@@ -78,7 +87,7 @@ void collectOptions(std::span<const CommandRef> path, Run& out, const Environmen
   set.options.reserve(8);
   for (std::size_t level = path.size(); level-- > 0;) {
     const CommandRef& command = path[level];
-    const CommandRecord& record = command.record();
+    const CommandRecord record = command.record();
     const bool self = level + 1 == path.size();
     std::optional<HookSet> hooks;
     if (env != nullptr) hooks.emplace(command);
@@ -105,6 +114,45 @@ void collectOptions(std::span<const CommandRef> path, Run& out, const Environmen
     help.defaultText = "false";
   }
   for (OptionSpec& option : set.options) assignDefault(option);
+}
+
+namespace {
+
+// An option's value converted anew from the texts the run assigned it; the
+// parse has already checked each of them.
+template <typename T>
+T convertedValue(const OptionSpec* option, const ValueKind& kind) {
+  T out{};
+  if (option == nullptr || option->kind != &kind) return out;
+  if (option->given.empty()) {
+    (void)kind.convert(*option, option->defaultText, &out, Assignment::kDefault);
+  }
+  Assignment assignment = Assignment::kFirst;
+  for (const std::string_view text : option->given) {
+    (void)kind.convert(*option, text, &out, assignment);
+    assignment = Assignment::kLater;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string_view Run::text(std::string_view longName) const {
+  const OptionSpec* found = option(longName);
+  if (found == nullptr || (found->kind != &kTextKind && found->kind != &kChoiceKind)) return {};
+  return found->text();
+}
+
+bool Run::flag(std::string_view longName) const {
+  return convertedValue<bool>(option(longName), kBoolKind);
+}
+
+long long Run::number(std::string_view longName) const {
+  return convertedValue<long long>(option(longName), kIntKind);
+}
+
+std::vector<std::string> Run::texts(std::string_view longName) const {
+  return convertedValue<std::vector<std::string>>(option(longName), kRepeatedKind);
 }
 
 Action actionOf(const CommandRef& command) {
@@ -200,8 +248,10 @@ struct DefinitionChecker {
   }
 
   // Checks `options` against those already `seen`, and adds them there.
-  void checkOptions(const std::string& where, std::span<const OptionRecord> options, Names& seen) {
-    for (const OptionRecord& record : options) {
+  void checkOptions(const std::string& where, std::uint32_t first, std::uint32_t count,
+                    Names& seen) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const OptionRecord record = tree.read<OptionRecord>(first, i);
       const std::string_view longName = tree.textOf(record.longName);
       const std::string_view shorthand = tree.textOf(record.shorthand);
       const std::string name = concat({where, " --", longName});
@@ -226,7 +276,7 @@ struct DefinitionChecker {
     option.min = record.min;
     option.max = record.max;
     for (std::uint32_t i = 0; i < record.choiceCount; ++i) {
-      option.choices.push_back(tree.textOf(tree.refs[record.choices + i]));
+      option.choices.push_back(tree.textOf(tree.read<TextRef>(record.choices, i)));
     }
     if (record.min > record.max) fault(name, "a range whose least value exceeds its greatest");
     if (option.choices.empty() && option.kind == &kChoiceKind) {
@@ -241,7 +291,7 @@ struct DefinitionChecker {
 
   // `names`: those of the options the command inherits.
   void check(const CommandRef& command, const std::string& parentName, Names names) {
-    const CommandRecord& record = command.record();
+    const CommandRecord record = command.record();
     const std::string where = parentName.empty() ? std::string(command.name())
                                                  : concat({parentName, " ", command.name()});
     if (command.name().empty()) fault(where, "a command without a name");
@@ -250,9 +300,9 @@ struct DefinitionChecker {
     }
     // The options a command parses with: its own, its persistent ones and
     // those it inherits; its persistent ones are inherited below it.
-    checkOptions(where, tree.options.subspan(record.persistent, record.persistentCount), names);
+    checkOptions(where, record.persistent, record.persistentCount, names);
     const Names below = names;
-    checkOptions(where, tree.options.subspan(record.options, record.optionCount), names);
+    checkOptions(where, record.options, record.optionCount, names);
     std::vector<std::string_view> words;
     for (std::size_t i = 0; i < command.childCount(); ++i) {
       const CommandRef child = command.child(i);

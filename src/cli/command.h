@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "cli/error.h"
@@ -25,7 +27,7 @@ using Action = Status (*)(const Run& run, Arguments args, Io& io);
 
 // How many positional words a command accepts.
 struct ArgCount {
-  enum class Rule : std::uint8_t { kAny, kMinimum, kExact, kRange, kNone };
+  enum class Rule : std::uint32_t { kAny, kMinimum, kExact, kRange, kNone };
   Rule rule = Rule::kAny;
   int min = 0;
   int max = 0;
@@ -67,41 +69,51 @@ struct Command {
   [[nodiscard]] constexpr std::string_view name() const { return use.substr(0, use.find(' ')); }
 };
 
-// The compiled tree: records of plain numbers and one block of text, which
-// a run reads in place. It holds no address, so that the loader has nothing
-// to fix up in it, however many commands there are; the pointers of the
-// declarations (actions, bound variables, hooks) are reached through code
-// the compiler writes for each command (compile.h).
+// The compiled tree: one block of 32-bit words that a run reads in place,
+// records of plain numbers and the texts' bytes. It holds no address, so
+// that the loader has nothing to fix up in it, however many commands there
+// are; the pointers of the declarations (actions, bound variables, hooks)
+// are reached through code the compiler writes for each command
+// (compile.h). Records are found by their position in words, texts by
+// their position in bytes; every record is a whole number of words without
+// padding.
 struct TextRef {
   std::uint32_t at = 0;
   std::uint32_t size = 0;
 };
 
 struct CommandRecord {
+  std::uint32_t number = 0;  // depth-first, the root 0: the key of its hooks
   TextRef use, name, shortDescription, longDescription;
-  std::uint32_t aliases = 0, aliasCount = 0;  // in `refs`
-  std::uint32_t options = 0, optionCount = 0;
+  std::uint32_t aliases = 0, aliasCount = 0;   // TextRefs
+  std::uint32_t options = 0, optionCount = 0;  // OptionRecords
   std::uint32_t persistent = 0, persistentCount = 0;
-  std::uint32_t children = 0, childCount = 0;  // command numbers in `lists`
+  std::uint32_t children = 0, childCount = 0;  // the children's records' positions
   // The children's names and aliases, sorted, for finding one by a word.
-  std::uint32_t lookup = 0, lookupCount = 0;
+  std::uint32_t lookup = 0, lookupCount = 0;  // LookupEntries
   ArgCount args{};
   bool hasAction = false, hasArgCompleter = false;
   bool hidden = false, optionParsingOff = false, omitOptionsMarker = false;
+  bool spare[3] = {};  // NOLINT(modernize-avoid-c-arrays): fills the last word
 };
 
 struct OptionRecord {
+  long long min = 0, max = 0;
   TextRef longName, shorthand, usage, defaultText;
   std::uint32_t kind = 0;
-  std::uint32_t choices = 0, choiceCount = 0;  // in `refs`
-  long long min = 0, max = 0;
+  std::uint32_t choices = 0, choiceCount = 0;  // TextRefs
   bool hidden = false, defaultFromEnvironment = false;
+  bool spare[2] = {};  // NOLINT(modernize-avoid-c-arrays): fills the last word
 };
 
 struct LookupEntry {
   TextRef word;
-  std::uint32_t command = 0;
+  std::uint32_t command = 0;  // the record's position
 };
+
+// The size of a record in words.
+template <typename Record>
+inline constexpr std::size_t kWords = sizeof(Record) / sizeof(std::uint32_t);
 
 // The pointers of one command's declaration, filled by the code written
 // for it.
@@ -118,28 +130,36 @@ struct CommandHooks {
   std::span<OptionHooks> persistent;  // as many as its persistent ones
 };
 
-// A compiled tree as a run reads it. Command 0 is the root.
+// A compiled tree as a run reads it; the root's record comes first.
 struct Tree {
-  std::string_view text;
-  std::span<const CommandRecord> commands;
-  std::span<const OptionRecord> options;
-  std::span<const TextRef> refs;
-  std::span<const std::uint32_t> lists;
-  std::span<const LookupEntry> lookups;
+  std::span<const std::uint32_t> words;
   void (*hooks)(std::uint32_t command, CommandHooks& out);
   const ValueKind* (*kind)(std::uint32_t kind);
 
-  [[nodiscard]] std::string_view textOf(TextRef ref) const { return text.substr(ref.at, ref.size); }
+  [[nodiscard]] std::string_view textOf(TextRef ref) const {
+    // The words hold the texts' bytes in memory order.
+    return {reinterpret_cast<const char*>(words.data()) + ref.at,  // NOLINT
+            ref.size};
+  }
+  // The record at word position `at`, or the i-th of a list of them there.
+  template <typename Record>
+  [[nodiscard]] Record read(std::uint32_t at, std::size_t i = 0) const {
+    Record record;
+    static_assert(std::is_trivially_copyable_v<Record> &&
+                  std::has_unique_object_representations_v<Record>);
+    std::memcpy(static_cast<void*>(&record), words.data() + at + i * kWords<Record>, sizeof record);
+    return record;
+  }
 };
 
 // One command of a compiled tree.
 class CommandRef {
  public:
-  CommandRef(const Tree& tree, std::uint32_t index) : tree_(&tree), index_(index) {}
+  // The command whose record is at word `at`; the root's is at 0.
+  CommandRef(const Tree& tree, std::uint32_t at) : tree_(&tree), at_(at) {}
 
   [[nodiscard]] const Tree& tree() const { return *tree_; }
-  [[nodiscard]] std::uint32_t index() const { return index_; }
-  [[nodiscard]] const CommandRecord& record() const { return tree_->commands[index_]; }
+  [[nodiscard]] CommandRecord record() const { return tree_->read<CommandRecord>(at_); }
   [[nodiscard]] std::string_view use() const { return text(record().use); }
   [[nodiscard]] std::string_view name() const { return text(record().name); }
   [[nodiscard]] std::string_view shortDescription() const {
@@ -149,11 +169,11 @@ class CommandRef {
   [[nodiscard]] bool hidden() const { return record().hidden; }
   [[nodiscard]] std::size_t aliasCount() const { return record().aliasCount; }
   [[nodiscard]] std::string_view alias(std::size_t i) const {
-    return text(tree_->refs[record().aliases + i]);
+    return text(tree_->read<TextRef>(record().aliases, i));
   }
   [[nodiscard]] std::size_t childCount() const { return record().childCount; }
   [[nodiscard]] CommandRef child(std::size_t i) const {
-    return {*tree_, tree_->lists[record().children + i]};
+    return {*tree_, tree_->words[record().children + i]};
   }
   // The child that `word` names, by its name or an alias.
   [[nodiscard]] std::optional<CommandRef> findChild(std::string_view word) const;
@@ -162,7 +182,7 @@ class CommandRef {
   [[nodiscard]] std::string_view text(TextRef ref) const { return tree_->textOf(ref); }
 
   const Tree* tree_;
-  std::uint32_t index_;
+  std::uint32_t at_;
 };
 
 // One command line's run: the commands it walks from the root to the one
@@ -185,11 +205,17 @@ struct Run {
   Completer completeArgs = nullptr;
 
   [[nodiscard]] const CommandRef& command() const { return path.back(); }
-  // The value of an option, as the last assignment gave it; null when the
-  // run has no option of that name.
+  // An option as the run sees it; null when the run has none of that name.
   [[nodiscard]] const OptionSpec* option(std::string_view longName) const {
     return options.find(longName);
   }
+  // The values of options without a variable, as the run assigned them:
+  // the default, or what the command line gave. A name the run does not
+  // have, or an option of another kind, gives the empty or zero value.
+  [[nodiscard]] std::string_view text(std::string_view longName) const;  // text or choice
+  [[nodiscard]] bool flag(std::string_view longName) const;
+  [[nodiscard]] long long number(std::string_view longName) const;
+  [[nodiscard]] std::vector<std::string> texts(std::string_view longName) const;  // repeated
 
   std::string helpUsage;                 // the help option's usage text
   std::vector<const char*> argsStorage;  // holds `args` when command words were taken out

@@ -1,9 +1,11 @@
 // Compiles a declared command tree, while the program is compiled, into the
-// records a run reads (command.h): one block of text with the names and
-// aliases first, so that finding a command by a word touches a few pages,
-// and records of numbers in depth-first order, so that one command's data
-// lie together. The declarations' pointers are reached through functions
-// written for each command, found by halving the command numbers.
+// block of words a run reads (command.h). Each command's data lie
+// together, in depth-first order: its record, its options' records, its
+// lists and its texts, so that a run touches a few pages whatever the size
+// of the tree. The names and aliases of all commands follow the root's data,
+// beside the root's sorted list of its children's words, which a command
+// line searches first. The declarations' pointers are reached through
+// functions written for each command, found by halving the command numbers.
 //
 //   inline constexpr cli::Command rootCmd{...};
 //   const cli::Tree& tree = cli::CompiledTree<rootCmd>::tree();
@@ -11,25 +13,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "cli/command.h"
 
 namespace mnem::cli {
 namespace compiled {
-
-struct Sizes {
-  std::size_t names = 0;  // bytes of command names and aliases
-  std::size_t text = 0;   // bytes in all
-  std::size_t commands = 0;
-  std::size_t options = 0;
-  std::size_t refs = 0;
-  std::size_t lists = 0;
-  std::size_t lookups = 0;
-  std::size_t kinds = 0;
-};
 
 // The distinct value kinds of a tree, in the order first met.
 template <std::size_t N>
@@ -46,137 +39,219 @@ struct Kinds {
   }
 };
 
-constexpr void measureOptions(std::span<const Option> options, Sizes& sizes, Kinds<64>& kinds) {
-  for (const Option& option : options) {
-    sizes.text += option.longName.size() + option.shorthand.size() + option.usage.size() +
-                  option.declaredDefault().size();
-    for (const std::string_view choice : option.choices) sizes.text += choice.size();
-    sizes.refs += option.choices.size();
-    kinds.add(option.kind);
-  }
-  sizes.options += options.size();
+constexpr std::size_t wordsFor(std::size_t bytes) {
+  return (bytes + sizeof(std::uint32_t) - 1) / sizeof(std::uint32_t);
 }
+
+constexpr std::size_t optionTextBytes(std::span<const Option> options) {
+  std::size_t bytes = 0;
+  for (const Option& option : options) {
+    bytes += option.longName.size() + option.shorthand.size() + option.usage.size() +
+             option.declaredDefault().size();
+    for (const std::string_view choice : option.choices) bytes += choice.size();
+  }
+  return bytes;
+}
+
+constexpr std::size_t choiceCount(std::span<const Option> options) {
+  std::size_t count = 0;
+  for (const Option& option : options) count += option.choices.size();
+  return count;
+}
+
+constexpr std::size_t textBytes(const Command& command) {
+  return command.use.size() + command.shortDescription.size() + command.longDescription.size() +
+         optionTextBytes(command.options) + optionTextBytes(command.persistentOptions);
+}
+
+// The words of one command's own block; its names are elsewhere.
+constexpr std::size_t blockWords(const Command& command) {
+  std::size_t lookups = 0;
+  for (const Command* child : command.children) lookups += 1 + child->aliases.size();
+  const std::size_t refs = command.aliases.size() + choiceCount(command.options) +
+                           choiceCount(command.persistentOptions);
+  return kWords<CommandRecord> +
+         (command.options.size() + command.persistentOptions.size()) * kWords<OptionRecord> +
+         refs * kWords<TextRef> + command.children.size() + lookups * kWords<LookupEntry> +
+         wordsFor(textBytes(command));
+}
+
+struct Sizes {
+  std::size_t rootWords = 0;  // the root's block
+  std::size_t nameBytes = 0;  // the names and aliases of all commands
+  std::size_t words = 0;      // in all
+  std::size_t commands = 0;
+  std::size_t kinds = 0;
+};
 
 constexpr void measure(const Command& command, Sizes& sizes, Kinds<64>& kinds) {
   ++sizes.commands;
-  sizes.names += command.name().size();
-  sizes.text +=
-      command.use.size() + command.shortDescription.size() + command.longDescription.size();
-  for (const std::string_view alias : command.aliases) sizes.names += alias.size();
-  sizes.refs += command.aliases.size();
-  measureOptions(command.options, sizes, kinds);
-  measureOptions(command.persistentOptions, sizes, kinds);
-  sizes.lists += command.children.size();
-  for (const Command* child : command.children) {
-    sizes.lookups += 1 + child->aliases.size();
-    measure(*child, sizes, kinds);
-  }
+  sizes.words += blockWords(command);
+  sizes.nameBytes += command.name().size();
+  for (const std::string_view alias : command.aliases) sizes.nameBytes += alias.size();
+  for (const Option& option : command.options) kinds.add(option.kind);
+  for (const Option& option : command.persistentOptions) kinds.add(option.kind);
+  for (const Command* child : command.children) measure(*child, sizes, kinds);
 }
 
 constexpr Sizes measureTree(const Command& root) {
   Sizes sizes;
   Kinds<64> kinds;
   measure(root, sizes, kinds);
-  sizes.text += sizes.names;
+  sizes.rootWords = blockWords(root);
+  sizes.words += wordsFor(sizes.nameBytes);
   sizes.kinds = kinds.count;
   return sizes;
 }
 
 template <Sizes S>
 struct Image {
-  std::array<char, S.text> text{};
-  std::array<CommandRecord, S.commands> commands{};
-  std::array<OptionRecord, S.options> options{};
-  std::array<TextRef, S.refs> refs{};
-  std::array<std::uint32_t, S.lists> lists{};
-  std::array<LookupEntry, S.lookups> lookups{};
+  std::array<std::uint32_t, S.words> words{};
 };
 
 template <Sizes S>
 class Builder {
  public:
-  constexpr explicit Builder(Image<S>& image) : image_(image), textAt_(S.names) {}
+  constexpr explicit Builder(Image<S>& image) : image_(image) {}
 
+  // Writes the block of `command` and those below it; returns the
+  // position of its record.
   constexpr std::uint32_t add(const Command& command) {
-    const auto index = static_cast<std::uint32_t>(commandAt_++);
+    const std::size_t block = blockAt_;
+    blockAt_ += blockWords(command);
+    // The texts end the block.
+    textAt_ = (blockAt_ - wordsFor(textBytes(command))) * sizeof(std::uint32_t);
+    if (block == 0) blockAt_ += wordsFor(S.nameBytes);  // the names follow the root's block
+    std::size_t at = block + kWords<CommandRecord>;
+
     CommandRecord record;
+    record.number = number_++;
     record.name = putName(command.name());
     record.use = put(command.use);
     record.shortDescription = put(command.shortDescription);
     record.longDescription = put(command.longDescription);
-    record.aliases = static_cast<std::uint32_t>(refAt_);
-    record.aliasCount = static_cast<std::uint32_t>(command.aliases.size());
-    for (const std::string_view alias : command.aliases) image_.refs[refAt_++] = putName(alias);
-    record.options = addOptions(command.options);
+    record.options = static_cast<std::uint32_t>(at);
     record.optionCount = static_cast<std::uint32_t>(command.options.size());
-    record.persistent = addOptions(command.persistentOptions);
+    at += command.options.size() * kWords<OptionRecord>;
+    record.persistent = static_cast<std::uint32_t>(at);
     record.persistentCount = static_cast<std::uint32_t>(command.persistentOptions.size());
+    at += command.persistentOptions.size() * kWords<OptionRecord>;
+    record.aliases = static_cast<std::uint32_t>(at);
+    record.aliasCount = static_cast<std::uint32_t>(command.aliases.size());
+    for (const std::string_view alias : command.aliases) at = write(at, putName(alias));
+    addOptions(command.options, record.options, at);
+    addOptions(command.persistentOptions, record.persistent, at);
     record.args = command.args;
     record.hasAction = command.action != nullptr;
     record.hasArgCompleter = command.completeArgs != nullptr;
     record.hidden = command.hidden;
     record.optionParsingOff = command.optionParsingOff;
     record.omitOptionsMarker = command.omitOptionsMarker;
-    // The children's numbers are known once each is added: room first.
-    const std::size_t children = listAt_;
-    listAt_ += command.children.size();
-    record.children = static_cast<std::uint32_t>(children);
+    record.children = static_cast<std::uint32_t>(at);
     record.childCount = static_cast<std::uint32_t>(command.children.size());
+    at += command.children.size();
+    record.lookup = static_cast<std::uint32_t>(at);
+    // The children's positions are known once each is written.
     for (std::size_t i = 0; i < command.children.size(); ++i) {
-      image_.lists[children + i] = add(*command.children[i]);
+      image_.words[record.children + i] = add(*command.children[i]);
     }
-    record.lookup = static_cast<std::uint32_t>(lookupAt_);
+    std::size_t lookupCount = 0;
     for (std::size_t i = 0; i < command.children.size(); ++i) {
-      const CommandRecord& child = image_.commands[image_.lists[children + i]];
-      image_.lookups[lookupAt_++] = {child.name, image_.lists[children + i]};
+      const std::uint32_t childAt = image_.words[record.children + i];
+      const CommandRecord child = read<CommandRecord>(childAt);
+      at = write(at, LookupEntry{child.name, childAt});
       for (std::uint32_t a = 0; a < child.aliasCount; ++a) {
-        image_.lookups[lookupAt_++] = {image_.refs[child.aliases + a], image_.lists[children + i]};
+        at = write(at, LookupEntry{read<TextRef>(child.aliases + a * kWords<TextRef>), childAt});
       }
+      lookupCount += 1 + child.aliasCount;
     }
-    record.lookupCount = static_cast<std::uint32_t>(lookupAt_ - record.lookup);
-    std::sort(image_.lookups.begin() + record.lookup, image_.lookups.begin() + lookupAt_,
-              [this](const LookupEntry& a, const LookupEntry& b) { return word(a) < word(b); });
-    image_.commands[index] = record;
-    return index;
+    record.lookupCount = static_cast<std::uint32_t>(lookupCount);
+    sortLookups(record.lookup, lookupCount);
+    write(block, record);
+    return static_cast<std::uint32_t>(block);
   }
 
  private:
-  constexpr std::uint32_t addOptions(std::span<const Option> options) {
-    const auto first = static_cast<std::uint32_t>(optionAt_);
-    for (const Option& option : options) {
+  // Writes the records of `options` at `first`, their choices at `at`.
+  constexpr void addOptions(std::span<const Option> options, std::uint32_t first, std::size_t& at) {
+    for (std::size_t i = 0; i < options.size(); ++i) {
+      const Option& option = options[i];
       OptionRecord record;
       record.longName = put(option.longName);
       record.shorthand = put(option.shorthand);
       record.usage = put(option.usage);
       record.defaultText = put(option.declaredDefault());
       record.kind = kinds_.add(option.kind);
-      record.choices = static_cast<std::uint32_t>(refAt_);
+      record.choices = static_cast<std::uint32_t>(at);
       record.choiceCount = static_cast<std::uint32_t>(option.choices.size());
-      for (const std::string_view choice : option.choices) image_.refs[refAt_++] = put(choice);
+      for (const std::string_view choice : option.choices) at = write(at, put(choice));
       record.min = option.min;
       record.max = option.max;
       record.hidden = option.hidden;
       record.defaultFromEnvironment = option.defaultFrom != nullptr;
-      image_.options[optionAt_++] = record;
+      write(first + i * kWords<OptionRecord>, record);
     }
-    return first;
   }
 
+  // Writes a record's words at `at`; returns the position after them.
+  template <typename Record>
+  constexpr std::size_t write(std::size_t at, const Record& record) {
+    const auto words = std::bit_cast<std::array<std::uint32_t, kWords<Record>>>(record);
+    for (const std::uint32_t word : words) image_.words[at++] = word;
+    return at;
+  }
+  template <typename Record>
+  constexpr Record read(std::size_t at) const {
+    std::array<std::uint32_t, kWords<Record>> words{};
+    for (std::uint32_t& word : words) word = image_.words[at++];
+    return std::bit_cast<Record>(words);
+  }
+
+  // The bytes of texts, in the order memory holds them.
+  constexpr void putByte(std::size_t at, char c) {
+    const std::size_t shift =
+        8 * (std::endian::native == std::endian::little ? at % 4 : 3 - at % 4);
+    image_.words[at / 4] |= static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << shift;
+  }
+  constexpr char byte(std::size_t at) const {
+    const std::size_t shift =
+        8 * (std::endian::native == std::endian::little ? at % 4 : 3 - at % 4);
+    return static_cast<char>((image_.words[at / 4] >> shift) & 0xff);
+  }
   constexpr TextRef putAt(std::size_t& at, std::string_view text) {
     const TextRef ref{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(text.size())};
-    for (const char c : text) image_.text[at++] = c;
+    for (const char c : text) putByte(at++, c);
     return ref;
   }
   constexpr TextRef put(std::string_view text) { return putAt(textAt_, text); }
   constexpr TextRef putName(std::string_view text) { return putAt(nameAt_, text); }
-  [[nodiscard]] constexpr std::string_view word(const LookupEntry& entry) const {
-    return {image_.text.data() + entry.word.at, entry.word.size};
+
+  constexpr bool less(TextRef a, TextRef b) const {
+    for (std::uint32_t i = 0; i < a.size && i < b.size; ++i) {
+      const auto x = static_cast<unsigned char>(byte(a.at + i));
+      const auto y = static_cast<unsigned char>(byte(b.at + i));
+      if (x != y) return x < y;
+    }
+    return a.size < b.size;
+  }
+
+  // Sorts the `count` lookup entries at `first` by their words.
+  constexpr void sortLookups(std::size_t first, std::size_t count) {
+    std::vector<LookupEntry> entries;
+    for (std::size_t i = 0; i < count; ++i) {
+      entries.push_back(read<LookupEntry>(first + i * kWords<LookupEntry>));
+    }
+    std::sort(entries.begin(), entries.end(),
+              [this](const LookupEntry& a, const LookupEntry& b) { return less(a.word, b.word); });
+    for (std::size_t i = 0; i < count; ++i) write(first + i * kWords<LookupEntry>, entries[i]);
   }
 
   Image<S>& image_;
   Kinds<S.kinds> kinds_;
-  std::size_t nameAt_ = 0, textAt_, commandAt_ = 0, optionAt_ = 0, refAt_ = 0, listAt_ = 0,
-              lookupAt_ = 0;
+  std::size_t blockAt_ = 0;
+  std::size_t nameAt_ = S.rootWords * sizeof(std::uint32_t);
+  std::size_t textAt_ = 0;
+  std::uint32_t number_ = 0;
 };
 
 template <Sizes S>
@@ -226,15 +301,23 @@ class CompiledTree {
   static constexpr compiled::Image<kSizes> kImage = compiled::build<kSizes>(Root);
   static constexpr compiled::Declarations<kSizes> kDeclared = compiled::declarations<kSizes>(Root);
 
+  // An option without pointers keeps the empty hooks it starts with.
+  template <std::size_t I, const std::span<const Option> Command::*List, std::size_t K>
+  static void fillOption(std::span<OptionHooks> out) {
+    constexpr const Option& option = ((*kDeclared.commands[I]).*List)[K];
+    if constexpr (option.target != nullptr || option.validate != nullptr ||
+                  option.complete != nullptr || option.defaultFrom != nullptr) {
+      compiled::setOptionHooks(out[K], option.target, option.validate, option.complete,
+                               option.defaultFrom);
+    }
+  }
+
   template <std::size_t I, const std::span<const Option> Command::*List>
   static void fillOptions(std::span<OptionHooks> out) {
-    constexpr std::span<const Option> options = (*kDeclared.commands[I]).*List;
     [&]<std::size_t... K>(std::index_sequence<K...>) {
-      (compiled::setOptionHooks(out[K], options[K].target, options[K].validate, options[K].complete,
-                                options[K].defaultFrom),
-       ...);
+      (fillOption<I, List, K>(out), ...);
     }
-    (std::make_index_sequence<options.size()>());
+    (std::make_index_sequence<((*kDeclared.commands[I]).*List).size()>());
   }
 
   template <std::size_t Lo, std::size_t Hi>
@@ -267,12 +350,7 @@ class CompiledTree {
  public:
   static const Tree& tree() {
     static const Tree kTree{
-        {kImage.text.data(), kImage.text.size()},
-        kImage.commands,
-        kImage.options,
-        kImage.refs,
-        kImage.lists,
-        kImage.lookups,
+        kImage.words,
         &hooks<0, kSizes.commands>,
         &kind<0, kSizes.kinds>,
     };

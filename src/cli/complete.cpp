@@ -119,10 +119,10 @@ unsigned appendValueCandidates(const OptionSpec& option, const CompletionQuery& 
 }
 
 void appendDirectiveName(std::string& out, unsigned directive) {
-  static constexpr std::array<std::string_view, 6> kNames = {
-      "ShellCompDirectiveError",      "ShellCompDirectiveNoSpace",
-      "ShellCompDirectiveNoFileComp", "ShellCompDirectiveFilterFileExt",
-      "ShellCompDirectiveFilterDirs", "ShellCompDirectiveKeepOrder"};
+  // Names of a fixed width, not texts by address, which the loader would fix
+  // up at every start.
+  static constexpr std::array<std::array<char, 16>, 6> kNames = {
+      {{"Error"}, {"NoSpace"}, {"NoFileComp"}, {"FilterFileExt"}, {"FilterDirs"}, {"KeepOrder"}}};
   if (directive == kDirectiveDefault) {
     out += "ShellCompDirectiveDefault";
     return;
@@ -131,7 +131,8 @@ void appendDirectiveName(std::string& out, unsigned directive) {
   for (std::size_t bit = 0; bit < kNames.size(); ++bit) {
     if ((directive & (1U << bit)) == 0) continue;
     if (out.size() > start) out += ", ";
-    out += kNames[bit];
+    out += "ShellCompDirective";
+    out += kNames[bit].data();
   }
 }
 

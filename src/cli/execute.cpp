@@ -15,7 +15,7 @@ Status executeCommand(Run& run, Io& io) {
     positionals = run.options.positionals;
     const OptionSpec* help = run.options.find("help");
     bool helpGiven = false;
-    if (help != nullptr && help->changed) (void)parseBool(help->value, helpGiven);
+    if (help != nullptr && help->changed) (void)parseBool(help->text(), helpGiven);
     if (helpGiven) return Error::helpRequested();
   }
   if (run.action == nullptr) return Error::helpRequested();

@@ -119,15 +119,18 @@ constexpr ValueKind kIntKind{"int", "", convertInt, formatInt};
 constexpr ValueKind kChoiceKind{"string", "", convertChoice, formatQuoted};
 constexpr ValueKind kRepeatedKind{"strings", "", convertRepeated, formatRepeated};
 
+// The words are compared in code rather than listed in a table of texts,
+// whose addresses the loader would fix up at every start.
 Status parseBool(std::string_view text, bool& out) {
-  static constexpr std::array<std::string_view, 6> kTrue = {"1", "t", "T", "TRUE", "true", "True"};
-  static constexpr std::array<std::string_view, 6> kFalse = {"0",     "f",     "F",
-                                                             "FALSE", "false", "False"};
-  for (std::size_t i = 0; i < kTrue.size(); ++i) {
-    if (text == kTrue[i] || text == kFalse[i]) {
-      out = text == kTrue[i];
-      return {};
-    }
+  if (text == "1" || text == "t" || text == "T" || text == "TRUE" || text == "true" ||
+      text == "True") {
+    out = true;
+    return {};
+  }
+  if (text == "0" || text == "f" || text == "F" || text == "FALSE" || text == "false" ||
+      text == "False") {
+    out = false;
+    return {};
   }
   return Error("parseBool: parsing " + quoteText(text) + ": invalid syntax");
 }
@@ -146,7 +149,7 @@ Status setOption(OptionSpec& option, std::string_view text) {
                          quoteText(displayName(option)), " flag: ", error->message()}));
   }
   option.changed = true;
-  option.value = text;
+  option.given.push_back(text);
   return {};
 }
 

@@ -237,10 +237,15 @@ struct OptionSpec {
   Completer complete = nullptr;
   bool hidden = false;
   bool inherited = false;  // a persistent option of an ancestor
-  // The parse's results: whether the option was given, and the text of its
-  // last assignment.
+  // The parse's results: whether the option was given, and the texts the
+  // command line assigned, in order.
   bool changed = false;
-  std::string_view value{};
+  std::vector<std::string_view> given{};
+
+  // The text of the last assignment: the last one given, else the default.
+  [[nodiscard]] std::string_view text() const {
+    return given.empty() ? std::string_view(defaultText) : given.back();
+  }
 
   [[nodiscard]] std::string_view noValueDefault() const { return kind->noValueDefault; }
   // Whether the option needs a value, given after "=", attached to its
