@@ -67,6 +67,17 @@ see_hostile_listed zsh "\
 --h13=x=y                -- equals signs
 --h14                    -- blank at the end"
 
+# Words with and without a description, some of them two columns a
+# character: padded by width, and no "--" where there is no description.
+shell_env=(STUB_ANSWER='--plain\n--über\tnon-ASCII\n--笔记\twide\n:4\n')
+shell_path=$tmp/stub:$system_path
+see zsh 'mnem --' Tab "\
+\$ mnem --$tty_cursor
+--plain
+--über   -- non-ASCII
+--笔记   -- wide"
+shell_env=() shell_path=''
+
 see_files_without_answer zsh
 see_command_word zsh '~/bin/mnem' '$HOME/bin/mnem' '${HOME}/bin/mnem'
 see zsh '=mnem --d' Tab "\$ =mnem --db $tty_cursor"
