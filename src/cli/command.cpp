@@ -34,7 +34,7 @@ struct HookSet {
 void addOptions(const Tree& tree, std::uint32_t first, std::uint32_t count, bool inherited,
                 std::span<const OptionHooks> hooks, const Environment* env, OptionSet& out) {
   for (std::uint32_t i = 0; i < count; ++i) {
-    const OptionRecord record = tree.read<OptionRecord>(first, i);
+    const auto record = tree.read<OptionRecord>(first, i);
     const std::string_view longName = tree.textOf(record.longName);
     if (listed(out, longName)) continue;
     OptionSpec& option = out.options.emplace_back();
@@ -76,7 +76,7 @@ std::optional<CommandRef> CommandRef::findChild(std::string_view word) const {
     }
   }
   if (low == parent.lookupCount) return {};
-  const LookupEntry found = tree_->read<LookupEntry>(parent.lookup, low);
+  const auto found = tree_->read<LookupEntry>(parent.lookup, low);
   if (text(found.word) != word) return {};
   return CommandRef(*tree_, found.command);
 }
@@ -251,7 +251,7 @@ struct DefinitionChecker {
   void checkOptions(const std::string& where, std::uint32_t first, std::uint32_t count,
                     Names& seen) {
     for (std::uint32_t i = 0; i < count; ++i) {
-      const OptionRecord record = tree.read<OptionRecord>(first, i);
+      const auto record = tree.read<OptionRecord>(first, i);
       const std::string_view longName = tree.textOf(record.longName);
       const std::string_view shorthand = tree.textOf(record.shorthand);
       const std::string name = concat({where, " --", longName});

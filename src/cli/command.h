@@ -3,6 +3,7 @@
 // walks and what its parse found. A run never writes into the tree.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -94,7 +95,7 @@ struct CommandRecord {
   ArgCount args{};
   bool hasAction = false, hasArgCompleter = false;
   bool hidden = false, optionParsingOff = false, omitOptionsMarker = false;
-  bool spare[3] = {};  // NOLINT(modernize-avoid-c-arrays): fills the last word
+  std::array<bool, 3> spare{};  // fills the last word
 };
 
 struct OptionRecord {
@@ -103,7 +104,7 @@ struct OptionRecord {
   std::uint32_t kind = 0;
   std::uint32_t choices = 0, choiceCount = 0;  // TextRefs
   bool hidden = false, defaultFromEnvironment = false;
-  bool spare[2] = {};  // NOLINT(modernize-avoid-c-arrays): fills the last word
+  std::array<bool, 2> spare{};  // fills the last word
 };
 
 struct LookupEntry {

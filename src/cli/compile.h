@@ -158,7 +158,7 @@ class Builder {
     std::size_t lookupCount = 0;
     for (std::size_t i = 0; i < command.children.size(); ++i) {
       const std::uint32_t childAt = image_.words[record.children + i];
-      const CommandRecord child = read<CommandRecord>(childAt);
+      const auto child = read<CommandRecord>(childAt);
       at = write(at, LookupEntry{child.name, childAt});
       for (std::uint32_t a = 0; a < child.aliasCount; ++a) {
         at = write(at, LookupEntry{read<TextRef>(child.aliases + a * kWords<TextRef>), childAt});
@@ -201,7 +201,7 @@ class Builder {
     return at;
   }
   template <typename Record>
-  constexpr Record read(std::size_t at) const {
+  [[nodiscard]] constexpr Record read(std::size_t at) const {
     std::array<std::uint32_t, kWords<Record>> words{};
     for (std::uint32_t& word : words) word = image_.words[at++];
     return std::bit_cast<Record>(words);
@@ -213,7 +213,7 @@ class Builder {
         8 * (std::endian::native == std::endian::little ? at % 4 : 3 - at % 4);
     image_.words[at / 4] |= static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << shift;
   }
-  constexpr char byte(std::size_t at) const {
+  [[nodiscard]] constexpr char byte(std::size_t at) const {
     const std::size_t shift =
         8 * (std::endian::native == std::endian::little ? at % 4 : 3 - at % 4);
     return static_cast<char>((image_.words[at / 4] >> shift) & 0xff);
@@ -226,7 +226,7 @@ class Builder {
   constexpr TextRef put(std::string_view text) { return putAt(textAt_, text); }
   constexpr TextRef putName(std::string_view text) { return putAt(nameAt_, text); }
 
-  constexpr bool less(TextRef a, TextRef b) const {
+  [[nodiscard]] constexpr bool less(TextRef a, TextRef b) const {
     for (std::uint32_t i = 0; i < a.size && i < b.size; ++i) {
       const auto x = static_cast<unsigned char>(byte(a.at + i));
       const auto y = static_cast<unsigned char>(byte(b.at + i));

@@ -186,7 +186,7 @@ Status answerCompletionRequest(const Run& request, Arguments words, Io& io) {
     std::string_view line = std::string_view(answer).substr(start);
     if (!withDescriptions) line = line.substr(0, line.find('\t'));  // a tab in the word
     line = trimSpace(line.substr(0, line.find('\n')));
-    const std::size_t from = static_cast<std::size_t>(line.data() - answer.data());
+    const auto from = static_cast<std::size_t>(line.data() - answer.data());
     answer.erase(from + line.size());
     answer.erase(start, from - start);
     answer += '\n';
