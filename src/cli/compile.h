@@ -43,14 +43,20 @@ constexpr std::size_t wordsFor(std::size_t bytes) {
   return (bytes + sizeof(std::uint32_t) - 1) / sizeof(std::uint32_t);
 }
 
-constexpr std::size_t optionTextBytes(std::span<const Option> options) {
-  std::size_t bytes = 0;
+// Each text starts a word of its own, so that it is written a word at a
+// time.
+constexpr std::size_t textWords(std::string_view text) {
+  return wordsFor(text.size());
+}
+
+constexpr std::size_t optionTextWords(std::span<const Option> options) {
+  std::size_t words = 0;
   for (const Option& option : options) {
-    bytes += option.longName.size() + option.shorthand.size() + option.usage.size() +
-             option.declaredDefault().size();
-    for (const std::string_view choice : option.choices) bytes += choice.size();
+    words += textWords(option.longName) + textWords(option.shorthand) + textWords(option.usage) +
+             textWords(option.declaredDefault());
+    for (const std::string_view choice : option.choices) words += textWords(choice);
   }
-  return bytes;
+  return words;
 }
 
 constexpr std::size_t choiceCount(std::span<const Option> options) {
@@ -59,9 +65,10 @@ constexpr std::size_t choiceCount(std::span<const Option> options) {
   return count;
 }
 
-constexpr std::size_t textBytes(const Command& command) {
-  return command.use.size() + command.shortDescription.size() + command.longDescription.size() +
-         optionTextBytes(command.options) + optionTextBytes(command.persistentOptions);
+constexpr std::size_t textWords(const Command& command) {
+  return textWords(command.use) + textWords(command.shortDescription) +
+         textWords(command.longDescription) + optionTextWords(command.options) +
+         optionTextWords(command.persistentOptions);
 }
 
 // The words of one command's own block; its names are elsewhere.
@@ -73,12 +80,12 @@ constexpr std::size_t blockWords(const Command& command) {
   return kWords<CommandRecord> +
          (command.options.size() + command.persistentOptions.size()) * kWords<OptionRecord> +
          refs * kWords<TextRef> + command.children.size() + lookups * kWords<LookupEntry> +
-         wordsFor(textBytes(command));
+         textWords(command);
 }
 
 struct Sizes {
   std::size_t rootWords = 0;  // the root's block
-  std::size_t nameBytes = 0;  // the names and aliases of all commands
+  std::size_t nameWords = 0;  // the names and aliases of all commands
   std::size_t words = 0;      // in all
   std::size_t commands = 0;
   std::size_t kinds = 0;
@@ -87,8 +94,8 @@ struct Sizes {
 constexpr void measure(const Command& command, Sizes& sizes, Kinds<64>& kinds) {
   ++sizes.commands;
   sizes.words += blockWords(command);
-  sizes.nameBytes += command.name().size();
-  for (const std::string_view alias : command.aliases) sizes.nameBytes += alias.size();
+  sizes.nameWords += textWords(command.name());
+  for (const std::string_view alias : command.aliases) sizes.nameWords += textWords(alias);
   for (const Option& option : command.options) kinds.add(option.kind);
   for (const Option& option : command.persistentOptions) kinds.add(option.kind);
   for (const Command* child : command.children) measure(*child, sizes, kinds);
@@ -99,7 +106,7 @@ constexpr Sizes measureTree(const Command& root) {
   Kinds<64> kinds;
   measure(root, sizes, kinds);
   sizes.rootWords = blockWords(root);
-  sizes.words += wordsFor(sizes.nameBytes);
+  sizes.words += sizes.nameWords;
   sizes.kinds = kinds.count;
   return sizes;
 }
@@ -120,8 +127,8 @@ class Builder {
     const std::size_t block = blockAt_;
     blockAt_ += blockWords(command);
     // The texts end the block.
-    textAt_ = (blockAt_ - wordsFor(textBytes(command))) * sizeof(std::uint32_t);
-    if (block == 0) blockAt_ += wordsFor(S.nameBytes);  // the names follow the root's block
+    textAt_ = blockAt_ - textWords(command);
+    if (block == 0) blockAt_ += S.nameWords;  // the names follow the root's block
     std::size_t at = block + kWords<CommandRecord>;
 
     CommandRecord record;
@@ -207,20 +214,25 @@ class Builder {
     return std::bit_cast<Record>(words);
   }
 
-  // The bytes of texts, in the order memory holds them.
-  constexpr void putByte(std::size_t at, char c) {
-    const std::size_t shift =
-        8 * (std::endian::native == std::endian::little ? at % 4 : 3 - at % 4);
-    image_.words[at / 4] |= static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << shift;
+  // The bytes of texts, in the order memory holds them: where byte `at`
+  // of a word is.
+  static constexpr std::size_t shift(std::size_t at) {
+    return 8 * (std::endian::native == std::endian::little ? at % 4 : 3 - at % 4);
   }
   [[nodiscard]] constexpr char byte(std::size_t at) const {
-    const std::size_t shift =
-        8 * (std::endian::native == std::endian::little ? at % 4 : 3 - at % 4);
-    return static_cast<char>((image_.words[at / 4] >> shift) & 0xff);
+    return static_cast<char>((image_.words[at / 4] >> shift(at)) & 0xff);
   }
-  constexpr TextRef putAt(std::size_t& at, std::string_view text) {
-    const TextRef ref{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(text.size())};
-    for (const char c : text) putByte(at++, c);
+  // Writes `text` from the word at `word` on; returns where it is.
+  constexpr TextRef putAt(std::size_t& word, std::string_view text) {
+    const TextRef ref{static_cast<std::uint32_t>(word * sizeof(std::uint32_t)),
+                      static_cast<std::uint32_t>(text.size())};
+    for (std::size_t i = 0; i < text.size(); i += sizeof(std::uint32_t)) {
+      std::uint32_t packed = 0;
+      for (std::size_t k = i; k < text.size() && k < i + sizeof(std::uint32_t); ++k) {
+        packed |= static_cast<std::uint32_t>(static_cast<unsigned char>(text[k])) << shift(k);
+      }
+      image_.words[word++] = packed;
+    }
     return ref;
   }
   constexpr TextRef put(std::string_view text) { return putAt(textAt_, text); }
@@ -249,7 +261,7 @@ class Builder {
   Image<S>& image_;
   Kinds<S.kinds> kinds_;
   std::size_t blockAt_ = 0;
-  std::size_t nameAt_ = S.rootWords * sizeof(std::uint32_t);
+  std::size_t nameAt_ = S.rootWords;  // in words, as textAt_
   std::size_t textAt_ = 0;
   std::uint32_t number_ = 0;
 };
@@ -301,12 +313,17 @@ class CompiledTree {
   static constexpr compiled::Image<kSizes> kImage = compiled::build<kSizes>(Root);
   static constexpr compiled::Declarations<kSizes> kDeclared = compiled::declarations<kSizes>(Root);
 
-  // An option without pointers keeps the empty hooks it starts with.
+  static constexpr bool hasPointers(const Option& option) {
+    return option.target != nullptr || option.validate != nullptr || option.complete != nullptr ||
+           option.defaultFrom != nullptr;
+  }
+
+  // An option without pointers keeps the empty hooks it starts with, and
+  // a list without any costs no code.
   template <std::size_t I, const std::span<const Option> Command::*List, std::size_t K>
   static void fillOption(std::span<OptionHooks> out) {
     constexpr const Option& option = ((*kDeclared.commands[I]).*List)[K];
-    if constexpr (option.target != nullptr || option.validate != nullptr ||
-                  option.complete != nullptr || option.defaultFrom != nullptr) {
+    if constexpr (hasPointers(option)) {
       compiled::setOptionHooks(out[K], option.target, option.validate, option.complete,
                                option.defaultFrom);
     }
@@ -314,10 +331,13 @@ class CompiledTree {
 
   template <std::size_t I, const std::span<const Option> Command::*List>
   static void fillOptions(std::span<OptionHooks> out) {
-    [&]<std::size_t... K>(std::index_sequence<K...>) {
-      (fillOption<I, List, K>(out), ...);
+    constexpr std::span<const Option> kOptions = (*kDeclared.commands[I]).*List;
+    if constexpr (std::any_of(kOptions.begin(), kOptions.end(), hasPointers)) {
+      [&]<std::size_t... K>(std::index_sequence<K...>) {
+        (fillOption<I, List, K>(out), ...);
+      }
+      (std::make_index_sequence<kOptions.size()>());
     }
-    (std::make_index_sequence<((*kDeclared.commands[I]).*List).size()>());
   }
 
   template <std::size_t Lo, std::size_t Hi>
