@@ -29,7 +29,7 @@ set(prologue [=[
 // Everything at global scope: g++ 12 walks the names of the enclosing
 // namespace on each of the many constant evaluations a declaration makes,
 // which inside a namespace costs time growing with the square of the
-// number of commands (half a minute more at 1,000).
+// number of commands.
 namespace cli = mnem::cli;
 namespace cmd = mnem::cmd;
 
