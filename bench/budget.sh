@@ -5,8 +5,9 @@
 #
 #   bench/budget.sh MNEM DIR [ARG...]
 #     mnem may execute at most BUDGET_PERCENT percent of the instructions of
-#     its floor program (see floor.sh), which is built in DIR; by default
-#     floor.sh's floor_instruction_budget.
+#     its floor program (see floor.sh), which is built in DIR, and
+#     BYTE_BUDGET more for each byte it writes; by default floor.sh's
+#     floor_instruction_budget and floor_byte_budget.
 #   bench/budget.sh --tree MANY ONE DIR [ARG...]
 #     The tree program MANY (mnem-tree-1000, say; bench/gen_tree.cmake) may
 #     execute at most BUDGET_PERCENT percent of the instructions of ONE
@@ -30,17 +31,17 @@ skip() {
   exit 77
 }
 
-# within PERCENT COUNT BASE REPORT PROFILE: says whether COUNT is within
-# PERCENT percent of BASE, with REPORT; fails when it is over, naming the
+# within BUDGET COUNT LIMIT REPORT PROFILE: says whether COUNT is within
+# LIMIT, the BUDGET described, with REPORT; fails when it is over, naming the
 # callgrind profile of COUNT.
 within() {
-  local percent=$1 count=$2 base=$3 report=$4 profile=$5
-  if ((count * 100 > base * percent)); then
-    echo "over the instruction budget of ${percent}%: $report" >&2
+  local budget=$1 count=$2 limit=$3 report=$4 profile=$5
+  if ((count > limit)); then
+    echo "over the instruction budget of $budget: $report" >&2
     echo "profile: callgrind_annotate $profile" >&2
     return 1
   fi
-  echo "within the instruction budget of ${percent}%: $report"
+  echo "within the instruction budget of $budget: $report"
 }
 
 ratio() { awk -v m="$1" -v f="$2" 'BEGIN { printf "%.2f", m / f }'; }
@@ -58,7 +59,8 @@ if [ "${1:-}" = --tree ]; then
   many_count=$(floor_instructions "$dir/many.callgrind" "$many" "${tree_args[@]}")
   tree_words "$one" "$@"
   one_count=$(floor_instructions "$dir/one.callgrind" "$one" "${tree_args[@]}")
-  within "${BUDGET_PERCENT:-$tree_instruction_budget}" "$many_count" "$one_count" \
+  percent=${BUDGET_PERCENT:-$tree_instruction_budget}
+  within "${percent}%" "$many_count" $((one_count * percent / 100)) \
     "'$(tree_line "$@")': $(basename "$many") executes $many_count instructions, $(basename "$one") $one_count ($(ratio "$many_count" "$one_count")x)" \
     "$dir/many.callgrind"
   exit
@@ -71,6 +73,10 @@ command -v valgrind >/dev/null || skip "valgrind is not installed"
 floor_build "$dir" "$mnem" "$@"
 mnem_count=$(floor_instructions "$dir/mnem.callgrind" "$mnem" "$@")
 floor_count=$(floor_instructions "$dir/floor.callgrind" "$dir/floor" "$@")
-within "${BUDGET_PERCENT:-$floor_instruction_budget}" "$mnem_count" "$floor_count" \
-  "'$(floor_line "$@")': mnem executes $mnem_count instructions, its floor $floor_count ($(ratio "$mnem_count" "$floor_count")x)" \
+percent=${BUDGET_PERCENT:-$floor_instruction_budget}
+per_byte=${BYTE_BUDGET:-$floor_byte_budget}
+bytes=$(($(wc -c <"$dir/out") + $(wc -c <"$dir/err")))
+limit=$((floor_count * percent / 100 + bytes * per_byte))
+within "${percent}% and $per_byte a byte ($limit)" "$mnem_count" "$limit" \
+  "'$(floor_line "$@")': mnem executes $mnem_count instructions, its floor $floor_count ($(ratio "$mnem_count" "$floor_count")x), writing $bytes bytes" \
   "$dir/mnem.callgrind"

@@ -9,10 +9,15 @@
 
 floor_env=(env -i HOME=/home/u)
 
-# The most instructions a run of mnem may execute, in percent of its floor's.
-# A guard against a real regression (iostreams, locale set-up, dynamic
-# linking), not a target to tune the code for.
+# The most instructions a run of mnem may execute: this many percent of its
+# floor's, and floor_byte_budget more for each byte it writes. The floor
+# copies its bytes from a constant; mnem composes them (option tables,
+# quoting, the list of commands), so a new command, which lengthens the
+# root's help, brings its own allowance. A guard against a real regression
+# (iostreams, locale set-up, dynamic linking, work that grows faster than
+# the output), not a target to tune the code for.
 floor_instruction_budget=150
+floor_byte_budget=16
 
 floor_cflags=(-fuse-ld=lld -O2 -fPIE -fstack-protector-strong -fstack-clash-protection -fcf-protection
   -D_FORTIFY_SOURCE=2 -ffunction-sections -fdata-sections -static-pie

@@ -160,6 +160,12 @@ Action actionOf(const CommandRef& command) {
 }
 
 std::optional<std::size_t> firstCommandWord(Arguments args, std::span<const CommandRef> path) {
+  // The options decide only whether a plain word after an option is its
+  // value; "" and "-" name no command.
+  const auto plain = [](std::string_view arg) { return !arg.empty() && arg[0] != '-'; };
+  const auto first = std::find_if(args.begin(), args.end(), plain);
+  if (first == args.end()) return {};
+  if (first == args.begin()) return 0;
   Run scan;
   collectOptions(path, scan, nullptr);
   const std::size_t at = nextCommandWord(args, scan.options, 0);

@@ -1,6 +1,7 @@
 #include "cli/help.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -97,25 +98,31 @@ void appendOptionsSection(std::string& out, std::string_view heading, OptionList
   out.resize(start + trimRightSpace(std::string_view(out).substr(start)).size());
 }
 
-std::vector<CommandRef> visibleChildren(const CommandRef& command) {
-  std::vector<CommandRef> children;
+// The width of the widest visible child's name; none when no child is
+// visible.
+std::optional<std::size_t> childNameWidth(const CommandRef& command) {
+  std::optional<std::size_t> width;
   for (std::size_t i = 0; i < command.childCount(); ++i) {
-    if (!command.child(i).hidden()) children.push_back(command.child(i));
+    const CommandRecord child = command.child(i).record();
+    if (!child.hidden) width = std::max<std::size_t>(width.value_or(0), child.name.size);
   }
-  return children;
+  return width;
 }
 
-// The visible children, listed with their short descriptions.
-void appendCommandsSection(std::string& out, const std::vector<CommandRef>& children) {
-  if (children.empty()) return;
-  std::size_t width = 0;
-  for (const CommandRef& child : children) width = std::max(width, child.name().size());
+// The visible children, listed with their short descriptions; `width` is
+// childNameWidth's.
+void appendCommandsSection(std::string& out, const CommandRef& command,
+                           std::optional<std::size_t> width) {
+  if (!width) return;
   out += "\n\nAvailable Commands:";
-  for (const CommandRef& child : children) {
+  for (std::size_t i = 0; i < command.childCount(); ++i) {
+    const CommandRef child = command.child(i);
+    const CommandRecord record = child.record();
+    if (record.hidden) continue;
     out += "\n  ";
-    out += child.name();
-    out.append(width - child.name().size() + 3, ' ');
-    out += child.shortDescription();
+    out += command.tree().textOf(record.name);
+    out.append(*width - record.name.size + 3, ' ');
+    out += command.tree().textOf(record.shortDescription);
   }
 }
 
@@ -134,7 +141,7 @@ void appendUsage(std::string& out, const Run& run) {
   for (const OptionSpec& option : run.options.options) {
     (option.inherited ? inherited : local).push_back(&option);
   }
-  const std::vector<CommandRef> children = visibleChildren(command);
+  const std::optional<std::size_t> childWidth = childNameWidth(command);
   out += "Usage:";
   if (command.record().hasAction) {
     out += "\n  ";
@@ -149,7 +156,7 @@ void appendUsage(std::string& out, const Run& run) {
       out += " [flags]";
     }
   }
-  if (!children.empty()) {
+  if (childWidth) {
     out += "\n  ";
     appendQualifiedName(out, run, run.path.size());
     out += " [command]";
@@ -162,7 +169,7 @@ void appendUsage(std::string& out, const Run& run) {
       out += command.alias(i);
     }
   }
-  appendCommandsSection(out, children);
+  appendCommandsSection(out, command, childWidth);
   appendOptionsSection(out, "\n\nFlags:\n", std::move(local));
   appendOptionsSection(out, "\n\nGlobal Flags:\n", std::move(inherited));
   out += '\n';
