@@ -38,7 +38,7 @@ struct Case {
 
 TEST(Completion, Answers) {
   const Case cases[] = {
-      {{"__complete", ""}, ":0\n", kDefault},
+      {{"__complete", ""}, testing::kFirstWordAnswer, testing::kFirstWordSummary},
       {{"__complete", "-"}, kDb + kHelpLong + kHelpShort + kVault + ":4\n", kNoFile},
       {{"__complete", "--"}, kDb + kHelpLong + kVault + ":4\n", kNoFile},
       {{"__complete", "--v"}, kVault + ":4\n", kNoFile},

@@ -49,7 +49,7 @@ TEST(EndToEnd, HelpAndErrorReports) {
   const Case cases[] = {
       {{}, home, kRootHelp, "", 0},
       {{"-h"}, home, kRootHelp, "", 0},
-      {{"--help"}, {}, kRootHelp, "", 0},
+      {{"--help"}, home, kRootHelp, "", 0},
       {{"help", "completion", "a"}, home, kRootHelp, "", 0},
       {{"--vault", "/x", "foo"}, home, kRootHelp, "", 0},
       {{"--", "--nosuch"}, home, kRootHelp, "", 0},
@@ -142,7 +142,7 @@ TEST(EndToEnd, CompletionRequests) {
        kNoFileSummary,
        0},
       {{"__completeNoDesc", "--"}, home, "--db\n--help\n--vault\n:4\n", kNoFileSummary, 0},
-      {{"__complete", ""}, home, ":0\n", kDefaultSummary, 0},
+      {{"__complete", ""}, home, testing::kFirstWordAnswer, testing::kFirstWordSummary, 0},
       {{"__complete", "--nope", ""},
        home,
        ":0\n",

@@ -70,6 +70,12 @@ inline const std::string kDefaultSummary =
 inline const std::string kNoFileSummary =
     "Completion ended with directive: ShellCompDirectiveNoFileComp\n";
 
+// The answer to completing the first word, `mnem __complete ''`: a line for
+// each command under the root with its description, then the directive (4,
+// no file names); ":0" and file names while the root has no command.
+inline const std::string kFirstWordAnswer = ":0\n";
+inline const std::string& kFirstWordSummary = kDefaultSummary;
+
 inline std::string debugLine(std::string_view text) {
   return (std::string("[Debug] [Error] ") += text) += '\n';
 }

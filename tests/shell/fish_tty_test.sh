@@ -64,8 +64,8 @@ see installed 'mnem --d' 'Tab' "\
 
 # File names as fish offers them to any command, whatever they start with
 # (fish sorts them without the "-", and shows "…" for what all share).
-see installed 'mnem ' 'Tab' "\
-\$ mnem $tty_cursor
+see installed 'mnem --db ' 'Tab' "\
+\$ mnem --db $tty_cursor
 a:b1/  a:b2 x  alpha.txt  -dash.md  -l"
 see installed 'mnem --vault -' 'Tab' "\
 \$ mnem --vault -$tty_cursor
