@@ -259,6 +259,16 @@ TEST(RenderUsage, SynopsisMarker) {
                   .usage.starts_with("Usage:\n  app serve [flags] [port]\n\n"));
 }
 
+// Children that are all hidden leave neither a synopsis of a command nor a
+// list of them.
+constexpr std::array<const Command*, 1> kOnlySecret = {&kSecret};
+constexpr Command kAppOfSecrets{.use = "app", .shortDescription = "app", .children = kOnlySecret};
+
+TEST(RenderUsage, OnlyHiddenChildren) {
+  EXPECT_EQ(render(CompiledTree<kAppOfSecrets>::tree(), {}).usage,
+            "Usage:\n\nFlags:\n  -h, --help   help for app\n");
+}
+
 struct Described {
   std::string_view shortDescription;
   std::string_view longDescription;

@@ -116,8 +116,7 @@ void appendCommandsSection(std::string& out, const CommandRef& command,
   if (!width) return;
   out += "\n\nAvailable Commands:";
   for (std::size_t i = 0; i < command.childCount(); ++i) {
-    const CommandRef child = command.child(i);
-    const CommandRecord record = child.record();
+    const CommandRecord record = command.child(i).record();
     if (record.hidden) continue;
     out += "\n  ";
     out += command.tree().textOf(record.name);
