@@ -30,7 +30,8 @@ struct HookSet {
 };
 
 // Adds the options of `records` to `out` unless one of their long name is
-// listed; with `hooks`, resolves them for the run.
+// listed; with `env`, resolves them for the run, their pointers from `hooks`
+// (empty: they have none).
 void addOptions(const Tree& tree, std::uint32_t first, std::uint32_t count, bool inherited,
                 std::span<const OptionHooks> hooks, const Environment* env, OptionSet& out) {
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -44,8 +45,8 @@ void addOptions(const Tree& tree, std::uint32_t first, std::uint32_t count, bool
     option.kind = tree.kind(record.kind);
     option.hidden = record.hidden;
     option.inherited = inherited;
-    if (hooks.empty()) continue;
-    const OptionHooks& hook = hooks[i];
+    if (env == nullptr) continue;
+    const OptionHooks hook = hooks.empty() ? OptionHooks{} : hooks[i];
     option.target = hook.target;
     option.validate = hook.validate;
     option.complete = hook.complete;
@@ -54,9 +55,8 @@ void addOptions(const Tree& tree, std::uint32_t first, std::uint32_t count, bool
     for (std::uint32_t c = 0; c < record.choiceCount; ++c) {
       option.choices.push_back(tree.textOf(tree.read<TextRef>(record.choices, c)));
     }
-    option.defaultText = hook.defaultFrom != nullptr && env != nullptr
-                             ? hook.defaultFrom(*env)
-                             : std::string(tree.textOf(record.defaultText));
+    option.defaultText = hook.defaultFrom != nullptr ? hook.defaultFrom(*env)
+                                                     : std::string(tree.textOf(record.defaultText));
   }
 }
 
@@ -90,14 +90,10 @@ void collectOptions(std::span<const CommandRef> path, Run& out, const Environmen
     const CommandRecord record = command.record();
     const bool self = level + 1 == path.size();
     std::optional<HookSet> hooks;
-    if (env != nullptr) hooks.emplace(command);
+    if (env != nullptr && record.hasOptionHooks) hooks.emplace(command);
     if (self) {
       addOptions(command.tree(), record.options, record.optionCount, false,
                  hooks ? hooks->hooks.options : std::span<const OptionHooks>(), env, set);
-      if (hooks) {
-        out.action = hooks->hooks.action;
-        out.completeArgs = hooks->hooks.completeArgs;
-      }
     }
     addOptions(command.tree(), record.persistent, record.persistentCount, !self,
                hooks ? hooks->hooks.persistent : std::span<const OptionHooks>(), env, set);
@@ -156,7 +152,11 @@ std::vector<std::string> Run::texts(std::string_view longName) const {
 }
 
 Action actionOf(const CommandRef& command) {
-  return HookSet(command).hooks.action;
+  return command.record().hasAction ? HookSet(command).hooks.action : nullptr;
+}
+
+Completer argCompleterOf(const CommandRef& command) {
+  return command.record().hasArgCompleter ? HookSet(command).hooks.completeArgs : nullptr;
 }
 
 std::optional<std::size_t> firstCommandWord(Arguments args, std::span<const CommandRef> path) {

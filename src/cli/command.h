@@ -95,7 +95,8 @@ struct CommandRecord {
   ArgCount args{};
   bool hasAction = false, hasArgCompleter = false;
   bool hidden = false, optionParsingOff = false, omitOptionsMarker = false;
-  std::array<bool, 3> spare{};  // fills the last word
+  bool hasOptionHooks = false;  // one of its options, own or persistent, has a pointer
+  std::array<bool, 2> spare{};  // fills the last word
 };
 
 struct OptionRecord {
@@ -202,8 +203,6 @@ struct Run {
   std::string_view calledAs;
   Arguments args;  // the words for the selected command
   OptionSet options;
-  Action action = nullptr;
-  Completer completeArgs = nullptr;
 
   [[nodiscard]] const CommandRef& command() const { return path.back(); }
   // An option as the run sees it; null when the run has none of that name.
@@ -229,8 +228,11 @@ struct Run {
 // looked up, and the help option added unless one of that name is listed.
 void collectOptions(std::span<const CommandRef> path, Run& out, const Environment* env);
 
-// The command's action, without its options.
+// The command's action and the completer of its positional words; null
+// when it has none. A run looks a command's pointers up only when it uses
+// one of them.
 Action actionOf(const CommandRef& command);
+Completer argCompleterOf(const CommandRef& command);
 
 // The position of the first word of `args` that can name a subcommand of
 // the last command of `path`, scanned with the options it sees.

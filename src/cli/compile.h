@@ -39,6 +39,13 @@ struct Kinds {
   }
 };
 
+// Whether a run needs code to learn anything of `option`: a variable or a
+// function.
+constexpr bool hasPointers(const Option& option) {
+  return option.target != nullptr || option.validate != nullptr || option.complete != nullptr ||
+         option.defaultFrom != nullptr;
+}
+
 constexpr std::size_t wordsFor(std::size_t bytes) {
   return (bytes + sizeof(std::uint32_t) - 1) / sizeof(std::uint32_t);
 }
@@ -154,6 +161,10 @@ class Builder {
     record.hidden = command.hidden;
     record.optionParsingOff = command.optionParsingOff;
     record.omitOptionsMarker = command.omitOptionsMarker;
+    record.hasOptionHooks =
+        std::any_of(command.options.begin(), command.options.end(), hasPointers) ||
+        std::any_of(command.persistentOptions.begin(), command.persistentOptions.end(),
+                    hasPointers);
     record.children = static_cast<std::uint32_t>(at);
     record.childCount = static_cast<std::uint32_t>(command.children.size());
     at += command.children.size();
@@ -313,17 +324,12 @@ class CompiledTree {
   static constexpr compiled::Image<kSizes> kImage = compiled::build<kSizes>(Root);
   static constexpr compiled::Declarations<kSizes> kDeclared = compiled::declarations<kSizes>(Root);
 
-  static constexpr bool hasPointers(const Option& option) {
-    return option.target != nullptr || option.validate != nullptr || option.complete != nullptr ||
-           option.defaultFrom != nullptr;
-  }
-
   // An option without pointers keeps the empty hooks it starts with, and
   // a list without any costs no code.
   template <std::size_t I, const std::span<const Option> Command::*List, std::size_t K>
   static void fillOption(std::span<OptionHooks> out) {
     constexpr const Option& option = ((*kDeclared.commands[I]).*List)[K];
-    if constexpr (hasPointers(option)) {
+    if constexpr (compiled::hasPointers(option)) {
       compiled::setOptionHooks(out[K], option.target, option.validate, option.complete,
                                option.defaultFrom);
     }
@@ -332,7 +338,7 @@ class CompiledTree {
   template <std::size_t I, const std::span<const Option> Command::*List>
   static void fillOptions(std::span<OptionHooks> out) {
     constexpr std::span<const Option> kOptions = (*kDeclared.commands[I]).*List;
-    if constexpr (std::any_of(kOptions.begin(), kOptions.end(), hasPointers)) {
+    if constexpr (std::any_of(kOptions.begin(), kOptions.end(), compiled::hasPointers)) {
       [&]<std::size_t... K>(std::index_sequence<K...>) {
         (fillOption<I, List, K>(out), ...);
       }

@@ -277,8 +277,8 @@ Completions computeCompletions(const Tree& tree, Arguments words, const Environm
       appendCommandCandidates(run.command(), partial, result.candidates);
       if (!result.candidates.empty()) result.directive = kDirectiveNoFileComp;
     }
-    if (run.completeArgs != nullptr) {
-      result.directive |= run.completeArgs(query, result.candidates);
+    if (const Completer complete = argCompleterOf(run.command())) {
+      result.directive |= complete(query, result.candidates);
     }
   }
   return result;

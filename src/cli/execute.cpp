@@ -18,9 +18,10 @@ Status executeCommand(Run& run, Io& io) {
     if (help != nullptr && help->changed) (void)parseBool(help->text(), helpGiven);
     if (helpGiven) return Error::helpRequested();
   }
-  if (run.action == nullptr) return Error::helpRequested();
+  const Action action = actionOf(run.command());
+  if (action == nullptr) return Error::helpRequested();
   if (auto error = checkArgs(run, positionals)) return error;
-  return run.action(run, positionals, io);
+  return action(run, positionals, io);
 }
 
 }  // namespace
@@ -36,11 +37,7 @@ Status answerCommandLine(const Tree& tree, Arguments args, Io& io) {
   // A command that parses gets its options now; one that does not needs
   // them only for its help text or error report.
   const bool parses = !run.command().record().optionParsingOff;
-  if (parses) {
-    collectOptions(run.path, run, &io.env);
-  } else {
-    run.action = actionOf(run.command());
-  }
+  if (parses) collectOptions(run.path, run, &io.env);
   Status error = executeCommand(run, io);
   if (!error) return {};
   if (!parses) collectOptions(run.path, run, &io.env);
