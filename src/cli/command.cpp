@@ -15,17 +15,21 @@ bool listed(const OptionSet& set, std::string_view longName) {
   return set.find(longName) != nullptr;
 }
 
-// The hooks of one command: its action and the pointers of its options,
-// its own first.
+// The hooks of one command: its action and the pointers of its options.
 struct HookSet {
   std::vector<OptionHooks> storage;
   CommandHooks hooks;
 
-  explicit HookSet(const CommandRef& command)
-      : storage(command.record().optionCount + command.record().persistentCount) {
-    hooks.options = std::span(storage).first(command.record().optionCount);
-    hooks.persistent = std::span(storage).subspan(command.record().optionCount);
-    command.tree().hooks(command.record().number, hooks);
+  explicit HookSet(const CommandRef& command) {
+    const CommandRecord record = command.record();
+    if (record.number == 0) {
+      hooks = command.tree().root;
+      return;
+    }
+    storage.resize(record.optionCount + record.persistentCount);
+    hooks.options = std::span(storage).first(record.optionCount);
+    hooks.persistent = std::span(storage).subspan(record.optionCount);
+    command.tree().hooks(record.number, hooks, storage);
   }
 };
 

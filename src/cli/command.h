@@ -117,8 +117,7 @@ struct LookupEntry {
 template <typename Record>
 inline constexpr std::size_t kWords = sizeof(Record) / sizeof(std::uint32_t);
 
-// The pointers of one command's declaration, filled by the code written
-// for it.
+// The pointers of one command's declaration.
 struct OptionHooks {
   void* target = nullptr;
   Validator validate = nullptr;
@@ -128,14 +127,19 @@ struct OptionHooks {
 struct CommandHooks {
   Action action = nullptr;
   Completer completeArgs = nullptr;
-  std::span<OptionHooks> options;     // as many as the command's own options
-  std::span<OptionHooks> persistent;  // as many as its persistent ones
+  std::span<const OptionHooks> options;     // as many as the command's own options
+  std::span<const OptionHooks> persistent;  // as many as its persistent ones
 };
 
-// A compiled tree as a run reads it; the root's record comes first.
+// A compiled tree as a run reads it; the root's record comes first. The
+// root's pointers, which every run uses, are data: a few addresses that
+// the loader fixes up. Any other command's come from the code written for
+// it, which sets the action and the completer in `out` and its options'
+// pointers in `options`, its own options' first.
 struct Tree {
   std::span<const std::uint32_t> words;
-  void (*hooks)(std::uint32_t command, CommandHooks& out);
+  CommandHooks root;
+  void (*hooks)(std::uint32_t command, CommandHooks& out, std::span<OptionHooks> options);
   const ValueKind* (*kind)(std::uint32_t kind);
 
   [[nodiscard]] std::string_view textOf(TextRef ref) const {

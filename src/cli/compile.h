@@ -4,8 +4,9 @@
 // lists and its texts, so that a run touches a few pages whatever the size
 // of the tree. The names and aliases of all commands follow the root's data,
 // beside the root's sorted list of its children's words, which a command
-// line searches first. The declarations' pointers are reached through
-// functions written for each command, found by halving the command numbers.
+// line searches first. The root's pointers, which every run uses, are data;
+// the other declarations' pointers are reached through functions written
+// for each command, found by halving the command numbers.
 //
 //   inline constexpr cli::Command rootCmd{...};
 //   const cli::Tree& tree = cli::CompiledTree<rootCmd>::tree();
@@ -316,8 +317,9 @@ constexpr Declarations<S> declarations(const Command& root) {
 
 }  // namespace compiled
 
-// A declared tree, compiled. `tree()` is its run-time form; its pointers
-// come from code, so a tree of a thousand commands starts as fast as one.
+// A declared tree, compiled. `tree()` is its run-time form; all but the
+// root's pointers come from code, so a tree of a thousand commands starts as
+// fast as one.
 template <const Command& Root>
 class CompiledTree {
   static constexpr compiled::Sizes kSizes = compiled::measureTree(Root);
@@ -347,19 +349,43 @@ class CompiledTree {
   }
 
   template <std::size_t Lo, std::size_t Hi>
-  [[gnu::noinline]] static void hooks(std::uint32_t command, CommandHooks& out) {
+  [[gnu::noinline]] static void hooks(std::uint32_t command, CommandHooks& out,
+                                      std::span<OptionHooks> options) {
     if constexpr (Hi - Lo == 1) {
       constexpr const Command& declared = *kDeclared.commands[Lo];
       compiled::setCommandHooks(out, declared.action, declared.completeArgs);
-      fillOptions<Lo, &Command::options>(out.options);
-      fillOptions<Lo, &Command::persistentOptions>(out.persistent);
+      fillOptions<Lo, &Command::options>(options);
+      fillOptions<Lo, &Command::persistentOptions>(options.subspan(declared.options.size()));
     } else {
       constexpr std::size_t kMiddle = Lo + (Hi - Lo) / 2;
       if (command < kMiddle) {
-        hooks<Lo, kMiddle>(command, out);
+        hooks<Lo, kMiddle>(command, out, options);
       } else {
-        hooks<kMiddle, Hi>(command, out);
+        hooks<kMiddle, Hi>(command, out, options);
       }
+    }
+  }
+
+  // The pointers of the root's options, as data.
+  template <const std::span<const Option> Command::*List>
+  static constexpr auto rootOptionHooks() {
+    constexpr std::span<const Option> kOptions = Root.*List;
+    std::array<OptionHooks, kOptions.size()> out{};
+    for (std::size_t i = 0; i < kOptions.size(); ++i) {
+      out[i] = {kOptions[i].target, kOptions[i].validate, kOptions[i].complete,
+                kOptions[i].defaultFrom};
+    }
+    return out;
+  }
+  static constexpr auto kRootOptions = rootOptionHooks<&Command::options>();
+  static constexpr auto kRootPersistent = rootOptionHooks<&Command::persistentOptions>();
+
+  // The code that finds the pointers of commands 1 and on.
+  static constexpr auto otherHooks() {
+    if constexpr (kSizes.commands > 1) {
+      return &hooks<1, kSizes.commands>;
+    } else {
+      return static_cast<decltype(Tree::hooks)>(nullptr);
     }
   }
 
@@ -377,7 +403,8 @@ class CompiledTree {
   static const Tree& tree() {
     static const Tree kTree{
         kImage.words,
-        &hooks<0, kSizes.commands>,
+        {Root.action, Root.completeArgs, kRootOptions, kRootPersistent},
+        otherHooks(),
         &kind<0, kSizes.kinds>,
     };
     return kTree;

@@ -72,11 +72,11 @@ int answer(const cli::Tree& tree, cli::Arguments args, cli::Io& io) {
   return 1;
 }
 
-int Execute(cli::Arguments args) {
+int Execute(const cli::Tree& tree, cli::Arguments args) {
   cli::FdSink out(STDOUT_FILENO, "/dev/stdout");
   cli::FdSink err(STDERR_FILENO, "/dev/stderr");
   cli::Io io{out, err, [](const char* name) { return std::getenv(name); }};
-  return answer(programTree(), args, io);
+  return answer(tree, args, io);
 }
 
 }  // namespace mnem::cmd

@@ -58,8 +58,8 @@ void init();
 int answer(const cli::Tree& tree, cli::Arguments args, cli::Io& io);
 
 // Answers the command line `args` (the process arguments less the program
-// name) on the program's tree with the process's streams; returns the exit
-// status.
-int Execute(cli::Arguments args);
+// name) on `tree`, the program's, with the process's streams; returns the
+// exit status.
+int Execute(const cli::Tree& tree, cli::Arguments args);
 
 }  // namespace mnem::cmd
