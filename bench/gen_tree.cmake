@@ -3,8 +3,10 @@
 # a<i>, both descriptions, eight options of mixed kinds (seven of its own and
 # one its subcommands inherit) whose values the actions read from the run,
 # an action, and the subcommands x and y with four options and an action
-# each. Its main is mnem's. bench/tree.sh compares the start of a program of many commands
-# with one of a single command.
+# each. It defines cmd::programTree, in place of src/cmd/commands.cpp;
+# the rest of the program is mnem's (src/main.cpp, the libraries).
+# bench/tree.sh compares the start of a program of many commands with one
+# of a single command.
 #
 #   cmake -DCOUNT=1000 -DOUTPUT=tree-1000.cpp -P bench/gen_tree.cmake
 if(NOT COUNT MATCHES "^[1-9][0-9]*$" OR NOT OUTPUT)
@@ -116,11 +118,10 @@ constexpr cli::Command kC@i@{
 set(epilogue [=[
 constexpr cli::Command kRoot = cmd::rootCommand(kCommands);
 
-// As src/main.cpp, on this program's tree.
-int main(int argc, char** argv) {
-  cmd::init();
-  const int first = argc > 0 ? 1 : 0;
-  return cmd::Execute(cli::CompiledTree<kRoot>::tree(), {argv + first, argv + argc});
+// This program's tree, in place of src/cmd/commands.cpp's: the static
+// library's member that defines it is then not linked.
+const cli::Tree& cmd::programTree() {
+  return cli::CompiledTree<kRoot>::tree();
 }
 ]=])
 

@@ -27,7 +27,7 @@ function(mnem_tree_program count)
     COMMAND ${CMAKE_COMMAND} -DCOUNT=${count} -DOUTPUT=${source} -P ${generator}
     DEPENDS ${generator}
     COMMENT "Generating the source of ${target}")
-  add_executable(${target} ${source})
+  add_executable(${target} ${PROJECT_SOURCE_DIR}/src/main.cpp ${source})
   foreach(property COMPILE_OPTIONS LINK_OPTIONS LINK_LIBRARIES)
     get_target_property(value mnem ${property})
     if(value)
@@ -38,7 +38,7 @@ function(mnem_tree_program count)
   # evaluation steps than it allows by default (2^25) from about 250
   # commands on. Code generation is the same.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE -fconstexpr-ops-limit=1000000000)
+    set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS -fconstexpr-ops-limit=1000000000)
   endif()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench
                                              EXCLUDE_FROM_ALL ${excluded})

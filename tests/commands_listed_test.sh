@@ -9,7 +9,7 @@ declared=$(grep -ho 'constexpr \(mnem::\)\?cli::Command [A-Za-z0-9_]\+' "$dir"/*
 for name in $declared; do
     case $name in kRoot) continue ;; esac
     if ! grep -q "&$name\b" "$dir"/*.h "$dir"/*.cpp; then
-        echo "FAIL: $name is declared but in no list of commands (add &$name, to kRootCommands in src/cmd/root.cpp, or to its parent's children)"
+        echo "FAIL: $name is declared but in no list of commands (add &$name, to kRootCommands in src/cmd/commands.cpp, or to its parent's children)"
         status=1
     fi
 done

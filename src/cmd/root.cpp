@@ -3,26 +3,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <initializer_list>
 #include <new>
 #include <utility>
 
-#include "cli/compile.h"
 #include "cli/output.h"
 #include "cli/text.h"
-#include "cmd/commands.h"
 
 namespace mnem::cmd {
 
 namespace {
-
-// The commands under the root, in the order help lists them: one line each,
-// `&searchCmd,` for a command declared in src/cmd/search.h (every header
-// there is included by cmd/commands.h, which the build writes).
-constexpr std::initializer_list<const cli::Command*> kRootCommands = {
-};
-
-constexpr cli::Command kRoot = rootCommand({kRootCommands.begin(), kRootCommands.size()});
 
 // The value of an environment variable; unset and empty are alike.
 std::string_view lookup(const cli::Environment& env, const char* name) {
@@ -50,10 +39,6 @@ std::string defaultVault(const cli::Environment& env) {
 
 std::string defaultDb(const cli::Environment& env) {
   return cli::concat({lookup(env, "HOME"), "/.cache/mnem-cli/mnem.db"});
-}
-
-const cli::Tree& programTree() {
-  return cli::CompiledTree<kRoot>::tree();
 }
 
 void init() {

@@ -35,8 +35,8 @@ inline constexpr std::array<cli::Option, 2> kGlobalOptions = {
 };
 
 // The root command with `children` under it. The program's tree is
-// `rootCommand(kRootCommands)` (root.cpp); the guide's test makes one of its
-// own.
+// `rootCommand(kRootCommands)` (commands.cpp); the guide's test makes one
+// of its own.
 consteval cli::Command rootCommand(std::span<const cli::Command* const> children) {
   return {.use = "mnem",
           .shortDescription = "知识库 CLI 工具",
@@ -46,7 +46,8 @@ consteval cli::Command rootCommand(std::span<const cli::Command* const> children
 }
 
 // The program's tree, compiled: what the binary, the tests, the fuzzers and
-// the benchmarks all run.
+// the benchmarks all run (commands.cpp; a generated tree program defines
+// its own).
 const cli::Tree& programTree();
 
 // The start-up step: makes the standard streams dependable and has a failed
