@@ -101,6 +101,17 @@ floor_instructions() {
   rm -f "$log"
 }
 
+# floor_timed_copy PROGRAM DIR: copies PROGRAM into DIR, under its own name,
+# and prints the copy's path. Timed runs compare such copies, written alike
+# just before: how a program's file was written (the linker maps its output,
+# cp writes it) and how long the kernel has cached its pages change how
+# many page faults each run takes, by a tenth of the run's time here, so
+# that a program built an hour before its floor would lose to it by that.
+floor_timed_copy() {
+  mkdir -p "$2"
+  cp "$1" "$2/" && printf '%s' "$2/$(basename "$1")"
+}
+
 # floor_peak_kb PROGRAM [ARG...]: the peak resident memory of the process in
 # kilobytes, as /usr/bin/time reports it.
 floor_peak_kb() {

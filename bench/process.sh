@@ -59,9 +59,11 @@ for name in help unknown_flag complete; do
   count=$(floor_instructions "$dir/mnem.callgrind" "$mnem" "${args[@]}")
   floor_count=$(floor_instructions "$dir/floor.callgrind" "$dir/floor" "${args[@]}")
   ratio=$(awk -v m="$count" -v f="$floor_count" 'BEGIN { printf "%.2f", m / f }')
-  read -r wall floor_wall wall_ratio < <("$work/runner" pairs "$pairs" "$mnem" "$dir/floor" "${args[@]}")
-  peak=$(floor_peak_kb "$mnem" "${args[@]}")
-  floor_peak=$(floor_peak_kb "$dir/floor" "${args[@]}")
+  timed=$(floor_timed_copy "$mnem" "$dir/timed")
+  floor_timed=$(floor_timed_copy "$dir/floor" "$dir/timed")
+  read -r wall floor_wall wall_ratio < <("$work/runner" pairs "$pairs" "$timed" "$floor_timed" "${args[@]}")
+  peak=$(floor_peak_kb "$timed" "${args[@]}")
+  floor_peak=$(floor_peak_kb "$floor_timed" "${args[@]}")
   printf '| `%s` | %s | %s | %s | %.0f (%.0f) | %.2f | %s (%s) |\n' "$line" "$(thousands "$count")" \
     "$(thousands "$floor_count")" "$ratio" "$wall" "$floor_wall" "$wall_ratio" \
     "$(thousands "$peak")" "$(thousands "$floor_peak")"
@@ -79,9 +81,11 @@ for kind in args complete; do
     args) line='mnem <N mixed arguments>' ;;
     complete) line='mnem __complete <N typed words> -' ;;
   esac
-  time1=$(process_time "$kind" 100000 "$mnem" 8192)
-  time2=$(process_time "$kind" 200000 "$mnem")
-  floor_time=$(process_time "$kind" 100000 "$work/help/floor" 8192)
+  timed=$(floor_timed_copy "$mnem" "$work/timed")
+  floor_timed=$(floor_timed_copy "$work/help/floor" "$work/timed")
+  time1=$(process_time "$kind" 100000 "$timed" 8192)
+  time2=$(process_time "$kind" 200000 "$timed")
+  floor_time=$(process_time "$kind" 100000 "$floor_timed" 8192)
   doubling=$(awk -v a="$time1" -v b="$time2" 'BEGIN { printf "%.2f", b / a }')
   printf '| `%s` | %.1f ms | %.1f ms | %s | %.1f ms |\n' "$line" "$time1" "$time2" "$doubling" \
     "$floor_time"
@@ -90,7 +94,8 @@ for kind in args complete; do
 done
 
 echo
-echo "Instructions: callgrind, whole process. Wall: median over $pairs paired alternating runs."
+echo "Instructions: callgrind, whole process. Wall: median over $pairs paired alternating runs"
+echo "of copies of both programs made just before."
 echo "Process time: user plus system, median of $runs runs. Timed runs: on one CPU, real-time"
 echo "priority (bench/runner.c). Environment: HOME=/home/u only."
 echo "Machine: $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1)."

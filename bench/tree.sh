@@ -59,10 +59,12 @@ for name in unknown_flag help complete; do
   count=$(floor_instructions "$work/$name/many.callgrind" "$many" "${many_args[@]}")
   one_count=$(floor_instructions "$work/$name/one.callgrind" "$one" "${one_args[@]}")
   ratio=$(awk -v m="$count" -v f="$one_count" 'BEGIN { printf "%.2f", m / f }')
+  many_timed=$(floor_timed_copy "$many" "$work/$name/timed")
+  one_timed=$(floor_timed_copy "$one" "$work/$name/timed")
   read -r wall one_wall wall_ratio faults one_faults < <("$work/runner" versus "$pairs" \
-    $((${#many_args[@]} + 1)) "$many" "${many_args[@]}" "$one" "${one_args[@]}")
-  peak=$(floor_peak_kb "$many" "${many_args[@]}")
-  one_peak=$(floor_peak_kb "$one" "${one_args[@]}")
+    $((${#many_args[@]} + 1)) "$many_timed" "${many_args[@]}" "$one_timed" "${one_args[@]}")
+  peak=$(floor_peak_kb "$many_timed" "${many_args[@]}")
+  one_peak=$(floor_peak_kb "$one_timed" "${one_args[@]}")
   printf '| `%s` | %s (%s) | %s | %.0f (%.0f) | %.2f | %s (%s) | %s (%s) |\n' "$line" \
     "$(thousands "$count")" "$(thousands "$one_count")" "$ratio" "$wall" "$one_wall" "$wall_ratio" \
     "$faults" "$one_faults" "$(thousands "$peak")" "$(thousands "$one_peak")"
@@ -74,8 +76,9 @@ echo
 echo "Relocations (readelf -r): $many_name $(thousands "$(relocations "$many")"), $one_name $(thousands "$(relocations "$one")")."
 echo "Sizes: $many_name $(thousands "$(stat -c %s "$many")") bytes, $one_name $(thousands "$(stat -c %s "$one")") bytes."
 echo "Instructions: callgrind, whole process. Wall and page faults: medians over $pairs paired"
-echo "alternating runs, on one CPU at real-time priority (bench/runner.c); the wall ratio is the"
-echo "median of the pairs' ratios. Peak memory: /usr/bin/time -f %M. Environment: HOME=/home/u only."
+echo "alternating runs of copies of both programs made just before, on one CPU at real-time"
+echo "priority (bench/runner.c); the wall ratio is the median of the pairs' ratios."
+echo "Peak memory: /usr/bin/time -f %M. Environment: HOME=/home/u only."
 echo "Machine: $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1)."
 echo "Profiles: callgrind_annotate $work/<unknown_flag|help|complete>/<many|one>.callgrind"
 if ((${#misses[@]} > 0)); then
