@@ -8,7 +8,8 @@ status=0
 declared=$(grep -ho 'constexpr \(mnem::\)\?cli::Command [A-Za-z0-9_]\+' "$dir"/*.h "$dir"/*.cpp | awk '{print $NF}')
 for name in $declared; do
     case $name in kRoot) continue ;; esac
-    if ! grep -q "&$name\b" "$dir"/*.h "$dir"/*.cpp; then
+    # A comment that names it lists nothing.
+    if ! sed 's|//.*||' "$dir"/*.h "$dir"/*.cpp | grep -q "&$name\b"; then
         echo "FAIL: $name is declared but in no list of commands (add &$name, to kRootCommands in src/cmd/commands.cpp, or to its parent's children)"
         status=1
     fi

@@ -1,0 +1,10 @@
+// A command declared, and named by the list's comments only.
+#pragma once
+
+#include "cli/command.h"
+
+namespace mnem::cmd {
+
+inline constexpr cli::Command searchCmd{.use = "search", .shortDescription = "Search the notes"};
+
+}  // namespace mnem::cmd
