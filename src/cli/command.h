@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -56,11 +58,11 @@ struct Command {
   std::string_view use{};  // the name, optionally a space and an argument synopsis
   std::string_view shortDescription{};
   std::string_view longDescription{};
-  std::span<const std::string_view> aliases{};
-  std::span<const Option> options{};            // its own
+  std::initializer_list<std::string_view> aliases{};
+  std::span<const Option> options{};            // its own: cli::options<...>
   std::span<const Option> persistentOptions{};  // also every command's below it
-  std::span<const Command* const> children{};
-  Action action = nullptr;  // absent: the command only explains itself
+  std::span<const Command* const> children{};   // cli::commands<...>
+  Action action = nullptr;                      // absent: the command only explains itself
   ArgCount args{};
   Completer completeArgs = nullptr;  // candidates for its positional words
   bool hidden = false;               // listed nowhere, neither in help nor completion
@@ -70,47 +72,47 @@ struct Command {
   [[nodiscard]] constexpr std::string_view name() const { return use.substr(0, use.find(' ')); }
 };
 
-// The compiled tree: one block of 32-bit words that a run reads in place,
-// records of plain numbers and the texts' bytes. It holds no address, so
-// that the loader has nothing to fix up in it, however many commands there
-// are; the pointers of the declarations (actions, bound variables, hooks)
-// are reached through code the compiler writes for each command
+// The compiled tree: a block of 32-bit words for each command, records of
+// plain numbers and the texts' bytes. A block holds no address, so that
+// the loader has nothing to fix up in it, however many commands there are;
+// blocks and the pointers of the declarations (actions, bound variables,
+// hooks) are reached through code the compiler writes for each command
 // (compile.h). Records are found by their position in words, texts by
-// their position in bytes; every record is a whole number of words without
-// padding.
+// their position in bytes, both within the command's block; every record is
+// a whole number of words without padding.
 struct TextRef {
   std::uint32_t at = 0;
   std::uint32_t size = 0;
 };
 
 struct CommandRecord {
-  std::uint32_t number = 0;  // depth-first, the root 0: the key of its hooks
+  std::uint32_t number = 0;  // depth-first, the root 0: the key of its block and hooks
   TextRef use, name, shortDescription, longDescription;
   std::uint32_t aliases = 0, aliasCount = 0;   // TextRefs
   std::uint32_t options = 0, optionCount = 0;  // OptionRecords
   std::uint32_t persistent = 0, persistentCount = 0;
-  std::uint32_t children = 0, childCount = 0;  // the children's records' positions
+  std::uint32_t children = 0, childCount = 0;  // the children's numbers
   // The children's names and aliases, sorted, for finding one by a word.
   std::uint32_t lookup = 0, lookupCount = 0;  // LookupEntries
   ArgCount args{};
   bool hasAction = false, hasArgCompleter = false;
   bool hidden = false, optionParsingOff = false, omitOptionsMarker = false;
-  bool hasOptionHooks = false;  // one of its options, own or persistent, has a pointer
-  std::array<bool, 2> spare{};  // fills the last word
+  std::array<bool, 3> spare{};  // fills the last word
 };
 
 struct OptionRecord {
   long long min = 0, max = 0;
   TextRef longName, shorthand, usage, defaultText;
-  std::uint32_t kind = 0;
   std::uint32_t choices = 0, choiceCount = 0;  // TextRefs
   bool hidden = false, defaultFromEnvironment = false;
-  std::array<bool, 2> spare{};  // fills the last word
+  bool bare = false;            // given alone, it takes no value (a boolean)
+  bool hasPointers = false;     // a kind, variable or function a run looks up
+  std::array<bool, 4> spare{};  // fills the last words
 };
 
 struct LookupEntry {
   TextRef word;
-  std::uint32_t command = 0;  // the record's position
+  std::uint32_t command = 0;  // the child's number
 };
 
 // The size of a record in words.
@@ -119,53 +121,39 @@ inline constexpr std::size_t kWords = sizeof(Record) / sizeof(std::uint32_t);
 
 // The pointers of one command's declaration.
 struct OptionHooks {
+  const ValueKind* kind = nullptr;
   void* target = nullptr;
-  Validator validate = nullptr;
-  Completer complete = nullptr;
-  DefaultFrom defaultFrom = nullptr;
+  CheckValue validate = nullptr;
+  CompleteValue complete = nullptr;
+  ComputeDefault defaultFrom = nullptr;
 };
 struct CommandHooks {
+  std::span<const std::uint32_t> block;
   Action action = nullptr;
-  Completer completeArgs = nullptr;
+  CompleteValue completeArgs = nullptr;
   std::span<const OptionHooks> options;     // as many as the command's own options
   std::span<const OptionHooks> persistent;  // as many as its persistent ones
 };
 
-// A compiled tree as a run reads it; the root's record comes first. The
-// root's pointers, which every run uses, are data: a few addresses that
-// the loader fixes up. Any other command's come from the code written for
-// it, which sets the action and the completer in `out` and its options'
-// pointers in `options`, its own options' first.
+// A compiled tree as a run reads it. The root's block and pointers, which
+// every run uses, are data. Any other command's come from the code written
+// for it, which sets its block, action and completer in `out` and, when
+// `options` is not empty, its options' pointers there, its own options'
+// first.
 struct Tree {
-  std::span<const std::uint32_t> words;
   CommandHooks root;
-  void (*hooks)(std::uint32_t command, CommandHooks& out, std::span<OptionHooks> options);
-  const ValueKind* (*kind)(std::uint32_t kind);
-
-  [[nodiscard]] std::string_view textOf(TextRef ref) const {
-    // The words hold the texts' bytes in memory order.
-    return {reinterpret_cast<const char*>(words.data()) + ref.at,  // NOLINT
-            ref.size};
-  }
-  // The record at word position `at`, or the i-th of a list of them there.
-  template <typename Record>
-  [[nodiscard]] Record read(std::uint32_t at, std::size_t i = 0) const {
-    Record record;
-    static_assert(std::is_trivially_copyable_v<Record> &&
-                  std::has_unique_object_representations_v<Record>);
-    std::memcpy(static_cast<void*>(&record), words.data() + at + i * kWords<Record>, sizeof record);
-    return record;
-  }
+  void (*describe)(std::uint32_t command, CommandHooks& out, std::span<OptionHooks> options);
 };
 
 // One command of a compiled tree.
 class CommandRef {
  public:
-  // The command whose record is at word `at`; the root's is at 0.
-  CommandRef(const Tree& tree, std::uint32_t at) : tree_(&tree), at_(at) {}
+  // The command numbered `number`; the root is 0.
+  CommandRef(const Tree& tree, std::uint32_t number);
 
   [[nodiscard]] const Tree& tree() const { return *tree_; }
-  [[nodiscard]] CommandRecord record() const { return tree_->read<CommandRecord>(at_); }
+  [[nodiscard]] std::uint32_t number() const { return number_; }
+  [[nodiscard]] CommandRecord record() const { return read<CommandRecord>(0); }
   [[nodiscard]] std::string_view use() const { return text(record().use); }
   [[nodiscard]] std::string_view name() const { return text(record().name); }
   [[nodiscard]] std::string_view shortDescription() const {
@@ -175,20 +163,36 @@ class CommandRef {
   [[nodiscard]] bool hidden() const { return record().hidden; }
   [[nodiscard]] std::size_t aliasCount() const { return record().aliasCount; }
   [[nodiscard]] std::string_view alias(std::size_t i) const {
-    return text(tree_->read<TextRef>(record().aliases, i));
+    return text(read<TextRef>(record().aliases, i));
   }
   [[nodiscard]] std::size_t childCount() const { return record().childCount; }
   [[nodiscard]] CommandRef child(std::size_t i) const {
-    return {*tree_, tree_->words[record().children + i]};
+    return {*tree_, block_[record().children + i]};
   }
   // The child that `word` names, by its name or an alias.
   [[nodiscard]] std::optional<CommandRef> findChild(std::string_view word) const;
 
- private:
-  [[nodiscard]] std::string_view text(TextRef ref) const { return tree_->textOf(ref); }
+  [[nodiscard]] std::string_view text(TextRef ref) const {
+    // The words hold the texts' bytes in memory order.
+    return {reinterpret_cast<const char*>(block_.data()) + ref.at,  // NOLINT
+            ref.size};
+  }
+  // The record at word position `at` of the block, or the i-th of a list
+  // of them there.
+  template <typename Record>
+  [[nodiscard]] Record read(std::uint32_t at, std::size_t i = 0) const {
+    Record record;
+    static_assert(std::is_trivially_copyable_v<Record> &&
+                  std::has_unique_object_representations_v<Record>);
+    std::memcpy(static_cast<void*>(&record), block_.data() + at + i * kWords<Record>,
+                sizeof record);
+    return record;
+  }
 
+ private:
   const Tree* tree_;
-  std::uint32_t at_;
+  std::uint32_t number_;
+  std::span<const std::uint32_t> block_;
 };
 
 // One command line's run: the commands it walks from the root to the one
@@ -213,16 +217,26 @@ struct Run {
   [[nodiscard]] const OptionSpec* option(std::string_view longName) const {
     return options.find(longName);
   }
-  // The values of options without a variable, as the run assigned them:
-  // the default, or what the command line gave. A name the run does not
-  // have, or an option of another kind, gives the empty or zero value.
-  [[nodiscard]] std::string_view text(std::string_view longName) const;  // text or choice
-  [[nodiscard]] bool flag(std::string_view longName) const;
-  [[nodiscard]] long long number(std::string_view longName) const;
-  [[nodiscard]] std::vector<std::string> texts(std::string_view longName) const;  // repeated
+  // The value of a declared option as this run assigned it: the default,
+  // or what the command line gave, typed by the declaration
+  // (`run[limit]` is a `long long` for an `IntOption`).
+  template <typename T, Form F>
+  [[nodiscard]] T operator[](const Flag<T, F>& declared) const {
+    T value{};
+    readValue(declared.longName, &value);
+    return value;
+  }
+
+  // Reads of options the command does not have: a fault of the program,
+  // reported when the action returns.
+  mutable std::vector<std::string_view> misread;
 
   std::string helpUsage;                 // the help option's usage text
   std::vector<const char*> argsStorage;  // holds `args` when command words were taken out
+  std::deque<std::string> owned;         // texts the run made, which values view
+
+ private:
+  void readValue(std::string_view longName, void* out) const;
 };
 
 // Lists in `out` the options visible to the last command of `path`: its
@@ -230,13 +244,14 @@ struct Run {
 // whose long name is already listed stays out). With `resolve`, their
 // defaults are resolved in `env` and stored in their variables, their hooks
 // looked up, and the help option added unless one of that name is listed.
-void collectOptions(std::span<const CommandRef> path, Run& out, const Environment* env);
+// A default computed from the environment that fails is the run's error.
+Status collectOptions(std::span<const CommandRef> path, Run& out, const Environment* env);
 
 // The command's action and the completer of its positional words; null
 // when it has none. A run looks a command's pointers up only when it uses
 // one of them.
 Action actionOf(const CommandRef& command);
-Completer argCompleterOf(const CommandRef& command);
+CompleteValue argCompleterOf(const CommandRef& command);
 
 // The position of the first word of `args` that can name a subcommand of
 // the last command of `path`, scanned with the options it sees.
@@ -252,11 +267,5 @@ void selectCommand(Run& run, CommandRef command, Arguments args, std::size_t at)
 
 // Checks the number of positional words against the command's rule.
 Status checkArgs(const Run& run, Arguments positionals);
-
-// Every fault of a declared tree: the same name, alias, long option name or
-// shorthand twice among siblings or along the options a command inherits,
-// an empty description, a default that its kind does not take (outside its
-// range, not among its choices). One line each; none for a sound tree.
-std::vector<std::string> checkDefinitions(const Tree& tree);
 
 }  // namespace mnem::cli

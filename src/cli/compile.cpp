@@ -2,12 +2,14 @@
 
 namespace mnem::cli::compiled {
 
-void setOptionHooks(OptionHooks& hooks, void* target, Validator validate, Completer complete,
-                    DefaultFrom defaultFrom) {
-  hooks = {target, validate, complete, defaultFrom};
+void setOptionHooks(OptionHooks& hooks, const ValueKind* kind, void* target, CheckValue validate,
+                    CompleteValue complete, ComputeDefault defaultFrom) {
+  hooks = {kind, target, validate, complete, defaultFrom};
 }
 
-void setCommandHooks(CommandHooks& hooks, Action action, Completer completeArgs) {
+void setCommandHooks(CommandHooks& hooks, std::span<const std::uint32_t> block, Action action,
+                     CompleteValue completeArgs) {
+  hooks.block = block;
   hooks.action = action;
   hooks.completeArgs = completeArgs;
 }

@@ -108,14 +108,28 @@ void appendCommandCandidates(const CommandRef& target, std::string_view partial,
 }
 
 // The candidates of an option's value: its own hook's, else its choices.
-unsigned appendValueCandidates(const OptionSpec& option, const CompletionQuery& query,
-                               std::vector<Candidate>& candidates) {
-  if (option.complete != nullptr) return option.complete(query, candidates);
-  if (option.choices.empty()) return kDirectiveDefault;
+Status appendValueCandidates(const OptionSpec& option, const CompletionQuery& query,
+                             std::vector<Candidate>& candidates, unsigned& directive) {
+  if (option.complete != nullptr) return option.complete(query, candidates, directive);
+  if (option.choices.empty()) return {};
   for (const std::string_view choice : option.choices) {
     if (choice.starts_with(query.partial)) candidates.push_back({std::string(choice), {}});
   }
-  return kDirectiveNoFileComp;
+  directive = kDirectiveNoFileComp;
+  return {};
+}
+
+// Option values typed as "~/..." as the command will receive them: the
+// shell expands them before it runs the command.
+void expandHome(Run& run, const Environment& env) {
+  const char* home = env("HOME");
+  if (home == nullptr) return;
+  for (OptionSpec& option : run.options.options) {
+    for (std::string_view& text : option.given) {
+      if (!text.starts_with("~/")) continue;
+      text = run.owned.emplace_back(concat({home, text.substr(1)}));
+    }
+  }
 }
 
 void appendDirectiveName(std::string& out, unsigned directive) {
@@ -202,15 +216,13 @@ Status answerCompletionRequest(const Run& request, Arguments words, Io& io) {
   return {};
 }
 
-constexpr std::array<std::string_view, 1> kRequestAliases = {kRequestWordNoDesc};
-
 constexpr Command kRequestCommand{
     .use = "__complete [command-line]",
     .shortDescription = "Request shell completion choices for the specified command-line",
     .longDescription =
         "__complete is a special command that is used by the shell completion logic\n"
         "to request completion choices for the specified command-line.",
-    .aliases = kRequestAliases,
+    .aliases = {kRequestWordNoDesc},
     .action = answerCompletionRequest,
     .args = minimumArgs(1),
     .hidden = true,
@@ -242,20 +254,25 @@ Completions computeCompletions(const Tree& tree, Arguments words, const Environm
   std::string_view partial = words.back();
   Run run;
   findCommand(tree, words.first(words.size() - 1), run);
-  collectOptions(run.path, run, &env);
+  Completions result;
+  if (auto error = collectOptions(run.path, run, &env)) {
+    result.error = std::move(error);
+    return result;
+  }
   Arguments typed = run.args;
 
-  Completions result;
   result.candidates.reserve(8);
   Status unsupported;
   const OptionSpec* valueOption = findValueOption(run, typed, partial, unsupported);
 
   const Status parseError = parseOptions(run.options, typed);
+  expandHome(run, env);
   // Option names may be offered unless a terminator in the typed words has
   // ended the options.
   const bool namesAllowed = !run.options.terminated;
   const OptionSpec* help = run.options.find("help");
-  const CompletionQuery query{partial, run.options.positionals, env};
+  const CompletionQuery query{partial, run.options.positionals, env, run};
+  Status hookError;
 
   if (parseError) {
     result.error = Error(concat(
@@ -265,7 +282,7 @@ Completions computeCompletions(const Tree& tree, Arguments words, const Environm
   } else if (help != nullptr && help->changed) {
     result.directive = kDirectiveNoFileComp;
   } else if (valueOption != nullptr) {
-    result.directive = appendValueCandidates(*valueOption, query, result.candidates);
+    hookError = appendValueCandidates(*valueOption, query, result.candidates, result.directive);
   } else if (partial.starts_with('-') && partial.find('=') == std::string_view::npos &&
              namesAllowed) {
     appendOptionCandidates(run.options, partial, result.candidates);
@@ -277,9 +294,17 @@ Completions computeCompletions(const Tree& tree, Arguments words, const Environm
       appendCommandCandidates(run.command(), partial, result.candidates);
       if (!result.candidates.empty()) result.directive = kDirectiveNoFileComp;
     }
-    if (const Completer complete = argCompleterOf(run.command())) {
-      result.directive |= complete(query, result.candidates);
+    if (const CompleteValue complete = argCompleterOf(run.command())) {
+      unsigned directive = kDirectiveDefault;
+      hookError = complete(query, result.candidates, directive);
+      result.directive |= directive;
     }
+  }
+  if (hookError) {
+    // What a hook offered before it failed is not offered.
+    result.candidates.clear();
+    result.directive = kDirectiveError;
+    result.error = std::move(hookError);
   }
   return result;
 }

@@ -32,6 +32,12 @@ class Error {
   Kind kind_;
 };
 
-using Status = std::optional<Error>;
+// Success, or the one error. It cannot be dropped unread: a caller checks
+// it, passes it on, or says `(void)` where a failure has nowhere to go.
+class [[nodiscard]] Status : public std::optional<Error> {
+ public:
+  using std::optional<Error>::optional;
+  Status(std::optional<Error> error) : std::optional<Error>(std::move(error)) {}  // NOLINT
+};
 
 }  // namespace mnem::cli

@@ -116,12 +116,13 @@ void appendCommandsSection(std::string& out, const CommandRef& command,
   if (!width) return;
   out += "\n\nAvailable Commands:";
   for (std::size_t i = 0; i < command.childCount(); ++i) {
-    const CommandRecord record = command.child(i).record();
+    const CommandRef child = command.child(i);
+    const CommandRecord record = child.record();
     if (record.hidden) continue;
     out += "\n  ";
-    out += command.tree().textOf(record.name);
+    out += child.text(record.name);
     out.append(*width - record.name.size + 3, ' ');
-    out += command.tree().textOf(record.shortDescription);
+    out += child.text(record.shortDescription);
   }
 }
 

@@ -135,14 +135,11 @@ Status parseBool(std::string_view text, bool& out) {
   return Error("parseBool: parsing " + quoteText(text) + ": invalid syntax");
 }
 
-Status setOption(OptionSpec& option, std::string_view text) {
+Status setOption(OptionSpec& option, std::string_view text, const Run* run) {
   const Assignment assignment = option.changed ? Assignment::kLater : Assignment::kFirst;
   // A value its validator rejects never reaches the variable.
   Status error;
-  if (option.validate != nullptr) {
-    error = option.kind->convert(option, text, nullptr, assignment);
-    if (!error) error = option.validate(text);
-  }
+  if (option.validate != nullptr && run != nullptr) error = option.validate(option, text, *run);
   if (!error) error = option.kind->convert(option, text, option.target, assignment);
   if (error) {
     return Error(concat({"invalid argument ", quoteText(text), " for ",

@@ -5,6 +5,8 @@
 #include <array>
 #include <climits>
 #include <cstddef>
+#include <exception>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,18 +54,50 @@ extern const ValueKind kIntKind;
 extern const ValueKind kChoiceKind;
 extern const ValueKind kRepeatedKind;
 
+// The kind of a value of a type of one's own: converted by the
+// `parseValue` and shown by the `formatValue` found beside the type.
+template <typename T>
+struct CustomKind {
+  static Status convert(const OptionSpec&, std::string_view text, void* target, Assignment) {
+    T value{};
+#if __cpp_exceptions
+    try {
+      if (auto error = parseValue(text, value)) return error;
+    } catch (const std::exception& failure) {
+      return Error(failure.what());
+    } catch (...) {
+      return Error("unknown exception");
+    }
+#else
+    if (auto error = parseValue(text, value)) return error;
+#endif
+    if (target != nullptr) *static_cast<T*>(target) = std::move(value);
+    return {};
+  }
+  static std::string format(const OptionSpec&, std::string_view defaultText) {
+    T value{};
+    if (defaultText.empty() || parseValue(defaultText, value)) return std::string(defaultText);
+    return formatValue(value);
+  }
+  static constexpr ValueKind kKind{"value", "", convert, format};
+};
+
 // Candidates that a completion hook offers, each a word and a description.
 struct Candidate {
   std::string word;
   std::string description;
 };
 
-// What a completion hook is asked: the word under the cursor and the
-// positional words typed before it.
+struct Run;  // what a run has parsed so far (command.h)
+
+// What a completion hook is asked: the word under the cursor, the
+// positional words typed before it, and the run with the options parsed so
+// far (their defaults applied), read as an action reads them: `query.run[dir]`.
 struct CompletionQuery {
   std::string_view partial;
   Arguments positionals;
   const Environment& env;
+  const Run& run;
 };
 
 // Bits of the directive line that tells the script what to do with the
@@ -80,10 +114,15 @@ enum CompletionDirective : unsigned {
 
 // A completion hook adds its candidates and returns the directive.
 using Completer = unsigned (*)(const CompletionQuery& query, std::vector<Candidate>& out);
-// Checks a converted value's text; the error's text is the reason.
-using Validator = Status (*)(std::string_view text);
 // A default computed from the environment when a run starts.
 using DefaultFrom = std::string (*)(const Environment& env);
+
+// The forms the frame calls: what an author's typed function becomes, with
+// whatever it throws turned into an error.
+using CheckValue = Status (*)(const OptionSpec& option, std::string_view text, const Run& run);
+using CompleteValue = Status (*)(const CompletionQuery& query, std::vector<Candidate>& out,
+                                 unsigned& directive);
+using ComputeDefault = Status (*)(const Environment& env, std::string& out);
 
 // A default written as a number, kept as digits so that the declaration
 // stays a constant.
@@ -104,122 +143,88 @@ struct NumberText {
   [[nodiscard]] constexpr std::string_view view() const { return {digits.data(), size}; }
 };
 
-// One option as declared: constant data, made from one of the declarations
-// below. Every text is a constant (a literal, as a rule), checked when the
-// tree is compiled.
-struct Option {
+// How a value of type T is written: one of a fixed list (a choice), or as
+// its type reads.
+enum class Form { kPlain, kChoice };
+
+// The text a default of type T is declared as: a bool or a number as
+// itself, anything else as text.
+template <typename T>
+struct DefaultOf {
+  using type = std::string_view;
+};
+template <>
+struct DefaultOf<bool> {
+  using type = bool;
+};
+template <>
+struct DefaultOf<long long> {
+  using type = long long;
+};
+
+// One option as declared, typed by its value: a command reads it as a T
+// (`run[limit]` is a `long long` for an `IntOption`). Every field is named
+// once, here; a field a kind has no use for is refused when the tree is
+// compiled.
+//
+//   inline constexpr cli::IntOption limit{.longName = "limit", .shorthand = "n",
+//                                         .usage = "at most `count` notes",
+//                                         .defaultValue = 20, .min = 1, .max = 500};
+template <typename T, Form F = Form::kPlain>
+struct Flag {
+  using Value = T;
+  static constexpr Form kForm = F;
+
   std::string_view longName{};
   std::string_view shorthand{};  // empty or exactly one byte
   std::string_view usage{};      // a name between back quotes names the value
-  const ValueKind* kind = &kTextKind;
-  void* target = nullptr;  // the variable that receives the value, if any
+  typename DefaultOf<T>::type defaultValue{};
+  DefaultFrom defaultFrom = nullptr;                  // overrides defaultValue
+  std::initializer_list<std::string_view> choices{};  // a choice's values, in order
+  long long min = LLONG_MIN;                          // an int's range, both ends included
+  long long max = LLONG_MAX;
+  // Checks a converted value, with the options parsed so far in `run`.
+  Status (*validate)(const T& value, const Run& run) = nullptr;
+  Completer complete = nullptr;  // candidates for the value
+  T* target = nullptr;           // a variable that also receives the value
+  bool hidden = false;
+};
+
+using TextOption = Flag<std::string>;
+using ChoiceOption = Flag<std::string, Form::kChoice>;
+using BoolOption = Flag<bool>;
+using IntOption = Flag<long long>;
+using RepeatedOption = Flag<std::vector<std::string>>;  // each occurrence adds one
+// A kind of one's own: T with `parseValue(std::string_view, T&) -> cli::Status`
+// and `formatValue(const T&) -> std::string` found beside it.
+template <typename T>
+using ValueOption = Flag<T>;
+
+// One option, its type erased: what a command's list holds. Made from a
+// declaration by `cli::options<...>` (compile.h).
+struct Option {
+  std::string_view longName{};
+  std::string_view shorthand{};
+  std::string_view usage{};
+  const ValueKind* kind = nullptr;
+  void* target = nullptr;
   std::string_view defaultText{};
-  NumberText defaultNumber{};  // the default of an int, when `numeric`
+  NumberText defaultNumber{};  // the default of an int or a bool, when `numeric`
   bool numeric = false;
-  DefaultFrom defaultFrom = nullptr;  // overrides defaultText
-  std::span<const std::string_view> choices{};
+  ComputeDefault defaultFrom = nullptr;  // overrides defaultText
+  std::initializer_list<std::string_view> choices{};
   long long min = LLONG_MIN;
   long long max = LLONG_MAX;
-  Validator validate = nullptr;
-  Completer complete = nullptr;
+  CheckValue validate = nullptr;
+  CompleteValue complete = nullptr;
   bool hidden = false;
+  bool isChoice = false, isBool = false, isInt = false;
+  const void* declaration = nullptr;  // names the option in a definition fault
 
   [[nodiscard]] constexpr std::string_view declaredDefault() const {
     return numeric ? defaultNumber.view() : defaultText;
   }
 };
-
-// The declarations, by named fields:
-//   cli::IntOption{.target = &limit, .longName = "limit", .usage = "at most `n` notes",
-//                  .defaultValue = 10, .min = 1, .max = 1000}
-// The fields common to all kinds come first.
-#define MNEM_CLI_OPTION_COMMON_FIELDS \
-  std::string_view longName{};        \
-  std::string_view shorthand{};       \
-  std::string_view usage{};           \
-  Validator validate = nullptr;       \
-  Completer complete = nullptr;       \
-  bool hidden = false
-
-// The option a declaration stands for: its common fields, its kind and its
-// variable; each declaration adds what its kind has of its own.
-template <typename Declaration>
-constexpr Option declaredOption(const Declaration& declared, const ValueKind& kind) {
-  return {.longName = declared.longName,
-          .shorthand = declared.shorthand,
-          .usage = declared.usage,
-          .kind = &kind,
-          .target = declared.target,
-          .validate = declared.validate,
-          .complete = declared.complete,
-          .hidden = declared.hidden};
-}
-
-struct TextOption {
-  std::string* target = nullptr;
-  MNEM_CLI_OPTION_COMMON_FIELDS;
-  std::string_view defaultText{};
-  DefaultFrom defaultFrom = nullptr;
-  constexpr operator Option() const {  // NOLINT(google-explicit-constructor)
-    Option option = declaredOption(*this, kTextKind);
-    option.defaultText = defaultText;
-    option.defaultFrom = defaultFrom;
-    return option;
-  }
-};
-
-struct BoolOption {
-  bool* target = nullptr;
-  MNEM_CLI_OPTION_COMMON_FIELDS;
-  bool defaultValue = false;
-  constexpr operator Option() const {  // NOLINT(google-explicit-constructor)
-    Option option = declaredOption(*this, kBoolKind);
-    option.defaultText = defaultValue ? "true" : "false";
-    return option;
-  }
-};
-
-struct IntOption {
-  long long* target = nullptr;
-  MNEM_CLI_OPTION_COMMON_FIELDS;
-  long long defaultValue = 0;
-  long long min = LLONG_MIN;  // the range a value must lie in, both ends included
-  long long max = LLONG_MAX;
-  constexpr operator Option() const {  // NOLINT(google-explicit-constructor)
-    Option option = declaredOption(*this, kIntKind);
-    option.defaultNumber = NumberText(defaultValue);
-    option.numeric = true;
-    option.min = min;
-    option.max = max;
-    return option;
-  }
-};
-
-struct ChoiceOption {
-  std::string* target = nullptr;
-  MNEM_CLI_OPTION_COMMON_FIELDS;
-  std::span<const std::string_view> choices{};  // the values allowed, offered to completion
-  std::string_view defaultText{};
-  constexpr operator Option() const {  // NOLINT(google-explicit-constructor)
-    Option option = declaredOption(*this, kChoiceKind);
-    option.defaultText = defaultText;
-    option.choices = choices;
-    return option;
-  }
-};
-
-struct RepeatedOption {
-  std::vector<std::string>* target = nullptr;
-  MNEM_CLI_OPTION_COMMON_FIELDS;
-  std::string_view defaultText{};      // the default values, separated by commas
-  constexpr operator Option() const {  // NOLINT(google-explicit-constructor)
-    Option option = declaredOption(*this, kRepeatedKind);
-    option.defaultText = defaultText;
-    return option;
-  }
-};
-
-#undef MNEM_CLI_OPTION_COMMON_FIELDS
 
 // One option as a run sees it: its declaration resolved (the default
 // computed), and what the run's parse did with it.
@@ -233,8 +238,8 @@ struct OptionSpec {
   long long min = LLONG_MIN;
   long long max = LLONG_MAX;
   void* target = nullptr;
-  Validator validate = nullptr;
-  Completer complete = nullptr;
+  CheckValue validate = nullptr;
+  CompleteValue complete = nullptr;
   bool hidden = false;
   bool inherited = false;  // a persistent option of an ancestor
   // The parse's results: whether the option was given, and the texts the
@@ -278,7 +283,8 @@ inline bool longNameLess(const OptionSpec* a, const OptionSpec* b) {
 struct OptionSet {
   std::vector<OptionSpec> options;
   std::vector<const char*> positionals;
-  bool terminated = false;  // whether the parse ended at the terminator "--"
+  bool terminated = false;   // whether the parse ended at the terminator "--"
+  const Run* run = nullptr;  // what validators see: the run the set belongs to
 
   [[nodiscard]] const OptionSpec* find(std::string_view longName) const;
   [[nodiscard]] OptionSpec* find(std::string_view longName);
@@ -289,7 +295,7 @@ struct OptionSet {
 // Converts `text` for the option by its kind, checks it with its validator,
 // and stores it in its variable; marks the option given. The message is the
 // parser's: "invalid argument %q for %q flag: %v".
-Status setOption(OptionSpec& option, std::string_view text);
+Status setOption(OptionSpec& option, std::string_view text, const Run* run);
 
 // Gives the option its default: stored in its variable, not marked given.
 // A default that does not convert is a fault of the declaration, which the

@@ -81,9 +81,9 @@ Status parseLongOption(OptionSet& options, const WordReading& word, Arguments ar
   }
   if (word.option == nullptr) return Error("unknown flag: --" + std::string(word.name));
   OptionSpec& option = inSet(options, word.option);
-  if (word.value) return setOption(option, *word.value);
-  if (!option.takesValue()) return setOption(option, option.noValueDefault());
-  if (at + 1 < args.size()) return setOption(option, args[++at]);
+  if (word.value) return setOption(option, *word.value, options.run);
+  if (!option.takesValue()) return setOption(option, option.noValueDefault(), options.run);
+  if (at + 1 < args.size()) return setOption(option, args[++at], options.run);
   return Error("flag needs an argument: " + std::string(arg));
 }
 
@@ -93,13 +93,13 @@ Status parseShorthands(OptionSet& options, const WordReading& word, Arguments ar
                        std::size_t& at) {
   for (const char shorthand : word.name) {
     OptionSpec& option = *options.findShorthand(shorthand);
-    if (auto error = setOption(option, option.noValueDefault())) return error;
+    if (auto error = setOption(option, option.noValueDefault(), options.run)) return error;
   }
   if (word.rest.empty() || word.leftAlone) return {};
   if (word.option == nullptr) return shorthandError(ShorthandFault::kUnknown, word.rest);
   OptionSpec& option = inSet(options, word.option);
-  if (word.value) return setOption(option, *word.value);
-  if (at + 1 < args.size()) return setOption(option, args[++at]);
+  if (word.value) return setOption(option, *word.value, options.run);
+  if (at + 1 < args.size()) return setOption(option, args[++at], options.run);
   return shorthandError(ShorthandFault::kNeedsValue, word.rest);
 }
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "cli/command.h"
+#include "cli/compile.h"
 #include "cli/execute.h"
 
 namespace mnem::cmd {
@@ -23,16 +23,14 @@ extern GlobalOptions globalOptions;
 std::string defaultVault(const cli::Environment& env);
 std::string defaultDb(const cli::Environment& env);
 
-inline constexpr std::array<cli::Option, 2> kGlobalOptions = {
-    cli::TextOption{.target = &globalOptions.vault,
-                    .longName = "vault",
-                    .usage = "知识库根目录",
-                    .defaultFrom = defaultVault},
-    cli::TextOption{.target = &globalOptions.db,
-                    .longName = "db",
-                    .usage = "索引数据库路径",
-                    .defaultFrom = defaultDb},
-};
+inline constexpr cli::TextOption vault{.longName = "vault",
+                                       .usage = "知识库根目录",
+                                       .defaultFrom = defaultVault,
+                                       .target = &globalOptions.vault};
+inline constexpr cli::TextOption db{.longName = "db",
+                                    .usage = "索引数据库路径",
+                                    .defaultFrom = defaultDb,
+                                    .target = &globalOptions.db};
 
 // The root command with `children` under it. The program's tree is
 // `rootCommand(kRootCommands)` (commands.cpp); the guide's test makes one
@@ -41,7 +39,7 @@ consteval cli::Command rootCommand(std::span<const cli::Command* const> children
   return {.use = "mnem",
           .shortDescription = "知识库 CLI 工具",
           .longDescription = "mnem-cli: 知识库搜索与管理工具，支持知识图谱搜索",
-          .persistentOptions = kGlobalOptions,
+          .persistentOptions = cli::options<vault, db>,
           .children = children};
 }
 
