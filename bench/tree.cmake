@@ -34,13 +34,6 @@ function(mnem_tree_program count)
       set_property(TARGET ${target} PROPERTY ${property} "${value}")
     endif()
   endforeach()
-  # Compiling the tree's declarations into its records takes g++ more
-  # evaluation steps than it allows by default (2^25) from about 250
-  # commands on. Code generation is the same.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    set_source_files_properties(${source} PROPERTIES
-                                COMPILE_OPTIONS -fconstexpr-ops-limit=1000000000)
-  endif()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench
                                              EXCLUDE_FROM_ALL ${excluded})
 endfunction()

@@ -154,20 +154,14 @@ TEST(Completion, WithoutWordsGivesTheErrorReport) {
 
 // The root's global options beside options of the tests' own whose texts
 // hold tabs, newlines and white space.
-std::string oddValue;
-constexpr std::array<cli::Option, 4> kOddOptions = {
-    cmd::kGlobalOptions[0],
-    cmd::kGlobalOptions[1],
-    cli::TextOption{.target = &oddValue, .longName = "\u3000odd", .usage = " first line \nsecond"},
-    cli::TextOption{.target = &oddValue, .longName = "tabbed", .usage = "a\tb "},
-};
-constexpr cli::Command kOddRoot{.use = "mnem", .persistentOptions = kOddOptions};
-constexpr std::array<cli::Option, 3> kSpacedOptions = {
-    cmd::kGlobalOptions[0],
-    cmd::kGlobalOptions[1],
-    cli::TextOption{.target = &oddValue, .longName = " spaced ", .usage = "x"},
-};
-constexpr cli::Command kSpacedRoot{.use = "mnem", .persistentOptions = kSpacedOptions};
+std::string oddValue, tabbedValue;
+constexpr cli::TextOption kOdd{
+    .target = &oddValue, .longName = "\u3000odd", .usage = " first line \nsecond"};
+constexpr cli::TextOption kTabbed{.target = &tabbedValue, .longName = "tabbed", .usage = "a\tb "};
+constexpr cli::Command kOddRoot{
+    .use = "mnem",
+    .shortDescription = "odd",
+    .persistentOptions = cli::options<cmd::vault, cmd::db, kOdd, kTabbed>};
 
 TEST(Completion, CandidatesAreCutAndTrimmed) {
   // The candidates are in byte order of the long names.
@@ -177,10 +171,10 @@ TEST(Completion, CandidatesAreCutAndTrimmed) {
       kDb + kHelpLong + kHelpShort + "--tabbed\ta\tb\n" + kVault +
           "--\u3000odd\t first line\n:4\n");
   testing::MemoryIo noDesc;
-  EXPECT_EQ(testing::answerInMemory(cli::CompiledTree<kSpacedRoot>::tree(),
-                                    {"__completeNoDesc", "--"}, noDesc)
+  EXPECT_EQ(testing::answerInMemory(cli::CompiledTree<kOddRoot>::tree(), {"__completeNoDesc", "--"},
+                                    noDesc)
                 .out,
-            "-- spaced\n--db\n--help\n--vault\n:4\n");
+            "--db\n--help\n--tabbed\n--vault\n--\u3000odd\n:4\n");
 }
 
 TEST(DirectiveName, EveryCombination) {
@@ -217,29 +211,27 @@ cli::Status succeed(const cli::Run&, cli::Arguments, cli::Io&) {
   return {};
 }
 
-constexpr std::array<cli::Option, 2> kAppOptions = {
-    cli::TextOption{.target = &output, .longName = "output", .shorthand = "o"},
-    cli::BoolOption{.target = &verbose, .longName = "verbose", .shorthand = "v"},
-};
-constexpr std::array<cli::Option, 1> kAppPersistent = {
-    cli::TextOption{.target = &config, .longName = "config"},
-};
-constexpr std::array<std::string_view, 2> kServeAliases = {"s", "run"};
-constexpr std::array<std::string_view, 1> kListAliases = {"ls"};
-constexpr std::array<std::string_view, 1> kSecretAliases = {"hidden"};
+constexpr cli::TextOption kOutput{
+    .target = &output, .longName = "output", .shorthand = "o", .usage = "write to `file`"};
+constexpr cli::BoolOption kVerbose{
+    .target = &verbose, .longName = "verbose", .shorthand = "v", .usage = "talk more"};
+constexpr cli::TextOption kConfig{.target = &config, .longName = "config", .usage = "read `file`"};
 constexpr cli::Command kServe{
-    .use = "serve", .shortDescription = "Serve files", .aliases = kServeAliases, .action = succeed};
+    .use = "serve", .shortDescription = "Serve files", .aliases = "s run", .action = succeed};
 constexpr cli::Command kList{.use = "list",
                              .shortDescription = "List things\nin detail",
-                             .aliases = kListAliases,
+                             .aliases = "ls",
                              .action = succeed};
-constexpr cli::Command kSecret{
-    .use = "secret", .aliases = kSecretAliases, .action = succeed, .hidden = true};
-constexpr std::array<const cli::Command*, 3> kAppChildren = {&kServe, &kList, &kSecret};
+constexpr cli::Command kSecret{.use = "secret",
+                               .shortDescription = "Secret",
+                               .aliases = "hidden",
+                               .action = succeed,
+                               .hidden = true};
 constexpr cli::Command kApp{.use = "app",
-                            .options = kAppOptions,
-                            .persistentOptions = kAppPersistent,
-                            .children = kAppChildren};
+                            .shortDescription = "app",
+                            .options = cli::options<kOutput, kVerbose>,
+                            .persistentOptions = cli::options<kConfig>,
+                            .children = cli::commands<kServe, kList, kSecret>};
 
 // The answer to `<root> __complete <words>` on `tree`: standard output, then
 // the summary.
@@ -276,7 +268,8 @@ TEST(Completion, Subcommands) {
       {{"nosuch", ""}, ":0\n" + kDefault},
       {{"--", ""}, ":0\n" + kDefault},
       {{"serve", ""}, ":0\n" + kDefault},
-      {{"run", "-"}, "--config\n--help\thelp for serve\n-h\thelp for serve\n:4\n" + kNoFile},
+      {{"run", "-"},
+       "--config\tread file\n--help\thelp for serve\n-h\thelp for serve\n:4\n" + kNoFile},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(completeApp(c.words), c.answer) << ::testing::PrintToString(c.words);

@@ -176,17 +176,19 @@ cli::Status recordCall(const cli::Run& run, cli::Arguments args, cli::Io&) {
   return {};
 }
 
-constexpr std::array<cli::Option, 1> kConfigOption = {
-    cli::TextOption{
-        .target = &config, .longName = "config", .shorthand = "c", .usage = "config file"},
-};
-constexpr std::array<std::string_view, 1> kGetAliases = {"g"};
-constexpr cli::Command kGet{
-    .use = "get key", .aliases = kGetAliases, .action = recordCall, .args = cli::minimumArgs(1)};
-constexpr cli::Command kRaw{.use = "raw", .action = recordCall, .optionParsingOff = true};
-constexpr std::array<const cli::Command*, 2> kGetAndRaw = {&kGet, &kRaw};
-constexpr cli::Command kGetApp{
-    .use = "app", .persistentOptions = kConfigOption, .children = kGetAndRaw};
+constexpr cli::TextOption kConfig{
+    .target = &config, .longName = "config", .shorthand = "c", .usage = "config file"};
+constexpr cli::Command kGet{.use = "get key",
+                            .shortDescription = "Get a key",
+                            .aliases = "g",
+                            .action = recordCall,
+                            .args = cli::minimumArgs(1)};
+constexpr cli::Command kRaw{
+    .use = "raw", .shortDescription = "Raw words", .action = recordCall, .optionParsingOff = true};
+constexpr cli::Command kGetApp{.use = "app",
+                               .shortDescription = "App",
+                               .persistentOptions = cli::options<kConfig>,
+                               .children = cli::commands<kGet, kRaw>};
 
 const cli::Tree& getTree() {
   return cli::CompiledTree<kGetApp>::tree();
@@ -223,26 +225,58 @@ TEST(RunCommandLine, ArgumentCheckAndHelpOfAChild) {
 
   outcome = runOn(getTree(), {"get", "-h"});
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.out, usage);  // no description: the usage text alone
+  EXPECT_EQ(outcome.out, "Get a key\n\n" + usage);
   EXPECT_EQ(outcome.err, "");
 }
 
-TEST(RunCommandLine, UnknownWordsStayWithTheParent) {
-  const Outcome outcome = runOn(getTree(), {"other", "get"});
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_TRUE(outcome.out.starts_with("Usage:\n  app [command]\n\nAvailable Commands:\n"));
-  EXPECT_EQ(called, "");
+// A first word that names no child of a command that only groups others is
+// an error, with the children it may have meant; a command with an action
+// takes it as a positional word.
+TEST(RunCommandLine, UnknownCommands) {
+  const std::string usage =
+      "Usage:\n  app [command]\n\nAvailable Commands:\n  get   Get a key\n"
+      "  raw   Raw words\n\nFlags:\n  -c, --config string   config file\n"
+      "  -h, --help            help for app\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"other", "get"}, "unknown command \"other\" for \"app\""},
+      {{"gte"}, "unknown command \"gte\" for \"app\"\n\nDid you mean this?\n\tget\n"},
+      {{"ra"}, "unknown command \"ra\" for \"app\"\n\nDid you mean this?\n\traw\n"},
+      {{"-c", "x", "r"}, "unknown command \"r\" for \"app\"\n\nDid you mean this?\n\traw\n"},
+      {{"help", "gte"}, "unknown command \"gte\" for \"app\"\n\nDid you mean this?\n\tget\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = runOn(getTree(), c.args);
+    const std::string line = ::testing::PrintToString(c.args);
+    EXPECT_EQ(outcome.status, 1) << line;
+    EXPECT_EQ(outcome.err, "Error: " + c.message + "\n" + usage + "\n") << line;
+    EXPECT_EQ(called, "") << line;
+  }
+  // A long word is compared no more than a short one.
+  EXPECT_EQ(runOn(getTree(), {std::string(100000, 'g')}).status, 1);
+}
+
+// `help` names the command whose help it shows.
+TEST(RunCommandLine, HelpTopics) {
+  EXPECT_EQ(runOn(getTree(), {"help", "get"}).out, runOn(getTree(), {"get", "--help"}).out);
+  EXPECT_EQ(runOn(getTree(), {"help"}).out, runOn(getTree(), {"--help"}).out);
+  EXPECT_EQ(runOn(getTree(), {"-c", "x", "help", "g"}).out, runOn(getTree(), {"g", "-h"}).out);
 }
 
 // One child for each rule of the number of positional words.
-constexpr cli::Command kLeast{.use = "least", .action = recordCall, .args = cli::minimumArgs(2)};
-constexpr cli::Command kExact{.use = "exact", .action = recordCall, .args = cli::exactArgs(1)};
+constexpr cli::Command kLeast{
+    .use = "least", .shortDescription = "x", .action = recordCall, .args = cli::minimumArgs(2)};
+constexpr cli::Command kExact{
+    .use = "exact", .shortDescription = "x", .action = recordCall, .args = cli::exactArgs(1)};
 constexpr cli::Command kBetween{
-    .use = "between", .action = recordCall, .args = cli::rangeArgs(1, 2)};
-constexpr cli::Command kNone{.use = "none", .action = recordCall, .args = cli::noArgs()};
-constexpr std::array<const cli::Command*, 4> kCountingChildren = {&kLeast, &kExact, &kBetween,
-                                                                  &kNone};
-constexpr cli::Command kCountingApp{.use = "app", .children = kCountingChildren};
+    .use = "between", .shortDescription = "x", .action = recordCall, .args = cli::rangeArgs(1, 2)};
+constexpr cli::Command kNone{
+    .use = "none", .shortDescription = "x", .action = recordCall, .args = cli::noArgs()};
+constexpr cli::Command kCountingApp{.use = "app",
+                                    .shortDescription = "App",
+                                    .children = cli::commands<kLeast, kExact, kBetween, kNone>};
 
 TEST(RunCommandLine, ArgumentCountRules) {
   const struct {
@@ -287,25 +321,23 @@ cli::Status recordTopic(const cli::Run& run, cli::Arguments, cli::Io&) {
   return {};
 }
 
-constexpr std::array<cli::Option, 1> kManualOption = {
-    cli::BoolOption{
-        .target = &manual, .longName = "help", .shorthand = "H", .usage = "show the manual"},
-};
-constexpr std::array<cli::Option, 1> kTopicOption = {
-    cli::TextOption{.target = &topic, .longName = "help", .usage = "the `topic` to show"},
-};
-constexpr cli::Command kShow{.use = "show", .action = recordTopic};
-template <const std::array<cli::Option, 1>& Help>
-constexpr cli::Command kMan{.use = "man", .options = Help, .action = recordTopic};
-template <const std::array<cli::Option, 1>& Help>
-constexpr std::array<const cli::Command*, 2> kManAndShow = {&kMan<Help>, &kShow};
-template <const std::array<cli::Option, 1>& Help>
-constexpr cli::Command kOwnHelpApp{
-    .use = "app", .persistentOptions = kConfigOption, .children = kManAndShow<Help>};
+constexpr cli::BoolOption kManual{
+    .target = &manual, .longName = "help", .shorthand = "H", .usage = "show the manual"};
+constexpr cli::TextOption kTopic{
+    .target = &topic, .longName = "help", .usage = "the `topic` to show"};
+constexpr cli::Command kShow{.use = "show", .shortDescription = "Show", .action = recordTopic};
+template <const auto& Help>
+constexpr cli::Command kMan{
+    .use = "man", .shortDescription = "Man", .options = cli::options<Help>, .action = recordTopic};
+template <const auto& Help>
+constexpr cli::Command kOwnHelpApp{.use = "app",
+                                   .shortDescription = "App",
+                                   .persistentOptions = cli::options<kConfig>,
+                                   .children = cli::commands<kMan<Help>, kShow>};
 
 const cli::Tree& ownHelpTree(bool helpIsText) {
-  return helpIsText ? cli::CompiledTree<kOwnHelpApp<kTopicOption>>::tree()
-                    : cli::CompiledTree<kOwnHelpApp<kManualOption>>::tree();
+  return helpIsText ? cli::CompiledTree<kOwnHelpApp<kTopic>>::tree()
+                    : cli::CompiledTree<kOwnHelpApp<kManual>>::tree();
 }
 
 TEST(OwnHelpOption, KeptAndListedOnce) {
@@ -333,8 +365,8 @@ Global Flags:
     Outcome want;
     std::string called;
   } cases[] = {
-      {false, {"man", "--help"}, {0, boolUsage, "", ""}, ""},
-      {false, {"man", "-H"}, {0, boolUsage, "", ""}, ""},
+      {false, {"man", "--help"}, {0, "Man\n\n" + boolUsage, "", ""}, ""},
+      {false, {"man", "-H"}, {0, "Man\n\n" + boolUsage, "", ""}, ""},
       {false, {"man"}, {0, "", "", ""}, "man "},
       {false,
        {"man", "-h"},
@@ -381,7 +413,7 @@ Global Flags:
   -c, --config string   config file
 )";
   Outcome outcome = runOn(ownHelpTree(false), {"show", "-h"});
-  EXPECT_EQ(outcome.out, usage);
+  EXPECT_EQ(outcome.out, "Show\n\n" + usage);
   EXPECT_EQ(outcome.status, 0);
 
   outcome = runOn(ownHelpTree(false), {"show", "--nosuch", "-c", "x"});
@@ -390,21 +422,22 @@ Global Flags:
 
 // `show` whose every option is hidden: its own help option and the
 // inherited one.
-constexpr std::array<cli::Option, 1> kHiddenConfig = {
-    cli::TextOption{
-        .target = &config, .longName = "config", .usage = "config file", .hidden = true},
-};
-constexpr std::array<cli::Option, 1> kHiddenHelp = {
-    cli::BoolOption{.target = &manual, .longName = "help", .usage = "help", .hidden = true},
-};
-constexpr cli::Command kBareShow{.use = "show", .options = kHiddenHelp, .action = recordTopic};
-constexpr std::array<const cli::Command*, 1> kBareShowOnly = {&kBareShow};
-constexpr cli::Command kHiddenApp{
-    .use = "app", .persistentOptions = kHiddenConfig, .children = kBareShowOnly};
+constexpr cli::TextOption kHiddenConfig{
+    .target = &config, .longName = "config", .usage = "config file", .hidden = true};
+constexpr cli::BoolOption kHiddenHelp{
+    .target = &manual, .longName = "help", .usage = "help", .hidden = true};
+constexpr cli::Command kBareShow{.use = "show",
+                                 .shortDescription = "Show",
+                                 .options = cli::options<kHiddenHelp>,
+                                 .action = recordTopic};
+constexpr cli::Command kHiddenApp{.use = "app",
+                                  .shortDescription = "App",
+                                  .persistentOptions = cli::options<kHiddenConfig>,
+                                  .children = cli::commands<kBareShow>};
 
 TEST(InheritedOptionsOnly, HiddenOptionsLeaveTheSynopsisWithoutItsMarker) {
   const Outcome outcome = runOn(cli::CompiledTree<kHiddenApp>::tree(), {"show", "--help"});
-  EXPECT_EQ(outcome.out, "Usage:\n  app show\n");
+  EXPECT_EQ(outcome.out, "Show\n\nUsage:\n  app show\n");
   EXPECT_EQ(outcome.status, 0);
 }
 

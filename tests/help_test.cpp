@@ -109,36 +109,28 @@ Status succeed(const Run&, Arguments, Io&) {
   return {};
 }
 
-constexpr std::array<Option, 1> kAppOptions = {
-    BoolOption{.target = &verbose, .longName = "verbose", .usage = "talk more"},
-};
-constexpr std::array<Option, 2> kAppPersistent = {
-    TextOption{.target = &appConfig,
-               .longName = "config",
-               .shorthand = "c",
-               .usage = "read `file`",
-               .defaultText = "/etc/app.conf"},
-    BoolOption{.target = &quiet, .longName = "quiet", .usage = "say less"},
-};
-constexpr std::array<std::string_view, 2> kServeAliases = {"s", "run"};
-constexpr std::array<Option, 2> kServeOptions = {
-    TextOption{
-        .target = &port, .longName = "port", .usage = "port to listen on", .defaultText = "8080"},
-    TextOption{.target = &serveConfig, .longName = "config", .usage = "child config"},
-};
+constexpr BoolOption kVerbose{.target = &verbose, .longName = "verbose", .usage = "talk more"};
+constexpr TextOption kConfig{.target = &appConfig,
+                             .longName = "config",
+                             .shorthand = "c",
+                             .usage = "read `file`",
+                             .defaultValue = "/etc/app.conf"};
+constexpr BoolOption kQuiet{.target = &quiet, .longName = "quiet", .usage = "say less"};
+constexpr TextOption kPort{
+    .target = &port, .longName = "port", .usage = "port to listen on", .defaultValue = "8080"};
+constexpr TextOption kBind{.target = &serveConfig, .longName = "bind", .usage = "child address"};
 constexpr Command kServe{.use = "serve [port]",
                          .shortDescription = "Serve files",
-                         .aliases = kServeAliases,
-                         .options = kServeOptions,
+                         .aliases = "s run",
+                         .options = options<kPort, kBind>,
                          .action = succeed};
-constexpr Command kSecret{.use = "secret", .hidden = true};
-constexpr std::array<const Command*, 2> kAppChildren = {&kServe, &kSecret};
+constexpr Command kSecret{.use = "secret", .shortDescription = "Secret", .hidden = true};
 constexpr Command kApp{.use = "app",
                        .shortDescription = "app",
                        .longDescription = "App does things.\n\n",
-                       .options = kAppOptions,
-                       .persistentOptions = kAppPersistent,
-                       .children = kAppChildren};
+                       .options = options<kVerbose>,
+                       .persistentOptions = options<kConfig, kQuiet>,
+                       .children = commands<kServe, kSecret>};
 
 const Environment kNoEnvironment = [](const char*) -> const char* { return nullptr; };
 
@@ -202,12 +194,13 @@ Aliases:
   serve, s, run
 
 Flags:
-      --config string   child config
-  -h, --help            help for serve
-      --port string     port to listen on (default "8080")
+      --bind string   child address
+  -h, --help          help for serve
+      --port string   port to listen on (default "8080")
 
 Global Flags:
-      --quiet   say less
+  -c, --config file   read file (default "/etc/app.conf")
+      --quiet         say less
 )";
   for (const char* word : {"serve", "s", "run"}) {
     const Rendered rendered = render(appTree(), {word});
@@ -216,7 +209,7 @@ Global Flags:
   }
 }
 
-TEST(CollectOptions, OwnOptionsShadowInheritedOnesOfTheirName) {
+TEST(CollectOptions, OwnThenInheritedNearestFirst) {
   const auto names = [](const cli::Run& run, bool inherited) {
     std::string text;
     for (const OptionSpec& option : run.options.options) {
@@ -227,12 +220,10 @@ TEST(CollectOptions, OwnOptionsShadowInheritedOnesOfTheirName) {
   const std::vector<const char*> serveWords = {"serve"};
   cli::Run serve;
   testing::startRun(appTree(), serveWords, serve, kNoEnvironment);
-  // The child's own `config` shadows the inherited one; `quiet` reaches the
-  // child from the root and is inherited.
-  EXPECT_EQ(names(serve, false), "port config help ");
-  EXPECT_EQ(names(serve, true), "quiet ");
-  EXPECT_EQ(serve.option("config")->usageText, "child config");
-  EXPECT_EQ(serve.option("config")->defaultText, "");
+  // `config` and `quiet` reach the child from the root and are inherited.
+  EXPECT_EQ(names(serve, false), "port bind help ");
+  EXPECT_EQ(names(serve, true), "config quiet ");
+  EXPECT_EQ(serve.option("config")->defaultText, "/etc/app.conf");
 
   cli::Run app;
   testing::startRun(appTree(), {}, app, kNoEnvironment);
@@ -243,14 +234,17 @@ TEST(CollectOptions, OwnOptionsShadowInheritedOnesOfTheirName) {
 
 // `app` with `serve` as declared by `Child`, its only child.
 template <const Command& Child>
-constexpr std::array<const Command*, 1> kOnlyChild = {&Child};
-template <const Command& Child>
-constexpr Command kParentOf{.use = "app", .children = kOnlyChild<Child>};
+constexpr Command kParentOf{.use = "app", .shortDescription = "app", .children = commands<Child>};
 
-constexpr Command kServeWithoutMarker{
-    .use = "serve [port]", .options = kServeOptions, .action = succeed, .omitOptionsMarker = true};
-constexpr Command kServeMarkedInUse{
-    .use = "serve [flags] [port]", .options = kServeOptions, .action = succeed};
+constexpr Command kServeWithoutMarker{.use = "serve [port]",
+                                      .shortDescription = "Serve files",
+                                      .options = options<kPort, kBind>,
+                                      .action = succeed,
+                                      .omitOptionsMarker = true};
+constexpr Command kServeMarkedInUse{.use = "serve [flags] [port]",
+                                    .shortDescription = "Serve files",
+                                    .options = options<kPort, kBind>,
+                                    .action = succeed};
 
 TEST(RenderUsage, SynopsisMarker) {
   EXPECT_TRUE(render(CompiledTree<kParentOf<kServeWithoutMarker>>::tree(), {"serve"})
@@ -261,8 +255,8 @@ TEST(RenderUsage, SynopsisMarker) {
 
 // Children that are all hidden leave neither a synopsis of a command nor a
 // list of them.
-constexpr std::array<const Command*, 1> kOnlySecret = {&kSecret};
-constexpr Command kAppOfSecrets{.use = "app", .shortDescription = "app", .children = kOnlySecret};
+constexpr Command kAppOfSecrets{
+    .use = "app", .shortDescription = "app", .children = commands<kSecret>};
 
 TEST(RenderUsage, OnlyHiddenChildren) {
   EXPECT_EQ(render(CompiledTree<kAppOfSecrets>::tree(), {}).usage,
@@ -274,8 +268,8 @@ struct Described {
   std::string_view longDescription;
   std::string_view expected;
 };
-constexpr std::array<Described, 6> kDescribed = {{
-    {"", "", ""},
+// A command without either description does not compile.
+constexpr std::array<Described, 5> kDescribed = {{
     {"short", "", "short\n\n"},
     {"short", "long", "long\n\n"},
     {"short", " \u3000 long\n\u00a0\t \n", " \u3000 long\n\n"},

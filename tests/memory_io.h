@@ -67,7 +67,7 @@ inline Outcome answerInMemory(const cli::Tree& tree, const std::vector<std::stri
 inline void startRun(const cli::Tree& tree, cli::Arguments args, cli::Run& run,
                      const cli::Environment& env) {
   cli::findCommand(tree, args, run);
-  cli::collectOptions(run.path, run, &env);
+  (void)cli::collectOptions(run.path, run, &env);
 }
 
 }  // namespace mnem::testing

@@ -26,7 +26,7 @@ struct NotesValues {
 };
 inline NotesValues notesValues;
 
-inline cli::Status checkTitle(std::string_view text) {
+inline cli::Status checkTitle(const std::string& text, const cli::Run&) {
   if (text.find('/') != std::string_view::npos) return cli::Error("a title holds no slash");
   return {};
 }
@@ -68,54 +68,52 @@ inline std::string notesLine(long long limit, long long offset, std::string_view
          " args=" + quotedList(args) + "\n";
 }
 
+inline cli::Status writeNotes(const cli::Run& run, cli::Arguments args, cli::Io& io);
+
+inline constexpr cli::IntOption limit{.target = &notesValues.limit,
+                                      .longName = "limit",
+                                      .shorthand = "n",
+                                      .usage = "at most `count` notes",
+                                      .defaultValue = 10,
+                                      .min = 1,
+                                      .max = 100};
+inline constexpr cli::IntOption offset{
+    .target = &notesValues.offset, .longName = "offset", .usage = "notes to skip"};
+inline constexpr cli::ChoiceOption format{.target = &notesValues.format,
+                                          .longName = "format",
+                                          .usage = "the output format",
+                                          .defaultValue = "text",
+                                          .choices = "text json"};
+inline constexpr cli::RepeatedOption tag{.target = &notesValues.tags,
+                                         .longName = "tag",
+                                         .shorthand = "t",
+                                         .usage = "the `tag` to add",
+                                         .complete = completeTag};
+inline constexpr cli::RepeatedOption label{.target = &notesValues.labels,
+                                           .longName = "label",
+                                           .usage = "labels of the note",
+                                           .defaultValue = "inbox,todo"};
+inline constexpr cli::TextOption title{.target = &notesValues.title,
+                                       .longName = "title",
+                                       .usage = "the note's title",
+                                       .validate = checkTitle};
+
+inline constexpr cli::Command kNotes{
+    .use = "notes [name...]",
+    .shortDescription = "Keeps notes",
+    .options = cli::options<limit, offset, format, tag, label, title>,
+    .action = writeNotes,
+    .completeArgs = completeName,
+};
+
 // The values as the variables hold them, which the run's own must match.
 inline cli::Status writeNotes(const cli::Run& run, cli::Arguments args, cli::Io& io) {
   const NotesValues& v = notesValues;
   const std::string line = notesLine(v.limit, v.offset, v.format, v.tags, v.labels, v.title, args);
   const std::string fromRun =
-      notesLine(run.number("limit"), run.number("offset"), run.text("format"), run.texts("tag"),
-                run.texts("label"), run.text("title"), args);
+      notesLine(run[limit], run[offset], run[format], run[tag], run[label], run[title], args);
   return io.out.write(line == fromRun ? line : "variables: " + line + "run: " + fromRun);
 }
-
-inline constexpr std::array<std::string_view, 2> kFormats = {"text", "json"};
-
-inline constexpr std::array<cli::Option, 6> kNotesOptions = {
-    cli::IntOption{.target = &notesValues.limit,
-                   .longName = "limit",
-                   .shorthand = "n",
-                   .usage = "at most `count` notes",
-                   .defaultValue = 10,
-                   .min = 1,
-                   .max = 100},
-    cli::IntOption{.target = &notesValues.offset, .longName = "offset", .usage = "notes to skip"},
-    cli::ChoiceOption{.target = &notesValues.format,
-                      .longName = "format",
-                      .usage = "the output format",
-                      .choices = kFormats,
-                      .defaultText = "text"},
-    cli::RepeatedOption{.target = &notesValues.tags,
-                        .longName = "tag",
-                        .shorthand = "t",
-                        .usage = "the `tag` to add",
-                        .complete = completeTag},
-    cli::RepeatedOption{.target = &notesValues.labels,
-                        .longName = "label",
-                        .usage = "labels of the note",
-                        .defaultText = "inbox,todo"},
-    cli::TextOption{.target = &notesValues.title,
-                    .longName = "title",
-                    .usage = "the note's title",
-                    .validate = checkTitle},
-};
-
-inline constexpr cli::Command kNotes{
-    .use = "notes [name...]",
-    .shortDescription = "Keeps notes",
-    .options = kNotesOptions,
-    .action = writeNotes,
-    .completeArgs = completeName,
-};
 
 inline const cli::Tree& notesTree() {
   return cli::CompiledTree<kNotes>::tree();

@@ -236,7 +236,7 @@ const std::vector<Row> kRows = {
     {.args = {"lst"},
      .status = 1,
      .err = failure(R"(unknown command "lst" for "notes")"
-                    "\n\nDid you mean this?\n\tlist",
+                    "\n\nDid you mean this?\n\tlist\n",
                     kRootUsage)},
     {.args = {"tag", "remove", "ideas"},
      .status = 1,

@@ -38,9 +38,9 @@ struct HookSet {
 // Adds the options of `records` to `out` unless one of their long name is
 // listed; with `env`, resolves them for the run, their pointers from `hooks`
 // (empty: they have none).
-Status addOptions(const CommandRef& command, std::uint32_t first, std::uint32_t count,
-                  bool inherited, std::span<const OptionHooks> hooks, const Environment* env,
-                  OptionSet& out) {
+void addOptions(const CommandRef& command, std::uint32_t first, std::uint32_t count, bool inherited,
+                std::span<const OptionHooks> hooks, const Environment* env, OptionSet& out,
+                Status& failed) {
   for (std::uint32_t i = 0; i < count; ++i) {
     const auto record = command.read<OptionRecord>(first, i);
     const std::string_view longName = command.text(record.longName);
@@ -49,12 +49,13 @@ Status addOptions(const CommandRef& command, std::uint32_t first, std::uint32_t 
     option.longName = longName;
     option.shorthand = command.text(record.shorthand);
     option.usageText = command.text(record.usage);
-    option.kind = record.bare ? &kBoolKind : &kTextKind;
+    // A kind of one's own always takes a value, which is all a scan asks.
+    option.kind = record.kind != 0 ? builtinKind(record.kind) : &kTextKind;
     option.hidden = record.hidden;
     option.inherited = inherited;
     if (env == nullptr) continue;
-    const OptionHooks hook = hooks[i];
-    option.kind = hook.kind;
+    const OptionHooks hook = record.hasPointers ? hooks[i] : OptionHooks{};
+    if (record.kind == 0) option.kind = hook.kind;
     option.target = hook.target;
     option.validate = hook.validate;
     option.complete = hook.complete;
@@ -64,14 +65,15 @@ Status addOptions(const CommandRef& command, std::uint32_t first, std::uint32_t 
       option.choices.push_back(command.text(command.read<TextRef>(record.choices, c)));
     }
     if (hook.defaultFrom != nullptr) {
-      if (auto error = hook.defaultFrom(*env, option.defaultText)) {
-        return Error(concat({"the default of --", longName, ": ", error->message()}));
+      // The first failure is the run's; the options are listed still, for
+      // its report.
+      if (auto error = hook.defaultFrom(*env, option.defaultText); error && !failed) {
+        failed = Error(concat({"the default of --", longName, ": ", error->message()}));
       }
     } else {
       option.defaultText = command.text(record.defaultText);
     }
   }
-  return {};
 }
 
 }  // namespace
@@ -107,6 +109,7 @@ std::optional<CommandRef> CommandRef::findChild(std::string_view word) const {
 
 Status collectOptions(std::span<const CommandRef> path, Run& out, const Environment* env) {
   OptionSet& set = out.options;
+  Status failed;
   set.run = &out;
   set.options.clear();
   set.options.reserve(8);
@@ -117,17 +120,11 @@ Status collectOptions(std::span<const CommandRef> path, Run& out, const Environm
     std::optional<HookSet> hooks;
     if (env != nullptr) hooks.emplace(command.tree(), record, true);
     if (self) {
-      if (auto error =
-              addOptions(command, record.options, record.optionCount, false,
-                         hooks ? hooks->hooks.options : std::span<const OptionHooks>(), env, set)) {
-        return error;
-      }
+      addOptions(command, record.options, record.optionCount, false,
+                 hooks ? hooks->hooks.options : std::span<const OptionHooks>(), env, set, failed);
     }
-    if (auto error = addOptions(command, record.persistent, record.persistentCount, !self,
-                                hooks ? hooks->hooks.persistent : std::span<const OptionHooks>(),
-                                env, set)) {
-      return error;
-    }
+    addOptions(command, record.persistent, record.persistentCount, !self,
+               hooks ? hooks->hooks.persistent : std::span<const OptionHooks>(), env, set, failed);
   }
   if (env == nullptr) return {};
   if (!listed(set, "help")) {
@@ -141,7 +138,7 @@ Status collectOptions(std::span<const CommandRef> path, Run& out, const Environm
     help.defaultText = "false";
   }
   for (OptionSpec& option : set.options) assignDefault(option);
-  return {};
+  return failed;
 }
 
 void Run::readValue(std::string_view longName, void* out) const {

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <initializer_list>
+#include <list>
 #include <optional>
 #include <span>
 #include <string>
@@ -58,7 +58,7 @@ struct Command {
   std::string_view use{};  // the name, optionally a space and an argument synopsis
   std::string_view shortDescription{};
   std::string_view longDescription{};
-  std::initializer_list<std::string_view> aliases{};
+  Words aliases{};                              // further words that select it: "ls l"
   std::span<const Option> options{};            // its own: cli::options<...>
   std::span<const Option> persistentOptions{};  // also every command's below it
   std::span<const Command* const> children{};   // cli::commands<...>
@@ -104,10 +104,10 @@ struct OptionRecord {
   long long min = 0, max = 0;
   TextRef longName, shorthand, usage, defaultText;
   std::uint32_t choices = 0, choiceCount = 0;  // TextRefs
+  std::uint32_t kind = 0;  // a built-in kind's number; 0: its own, among its pointers
   bool hidden = false, defaultFromEnvironment = false;
-  bool bare = false;            // given alone, it takes no value (a boolean)
-  bool hasPointers = false;     // a kind, variable or function a run looks up
-  std::array<bool, 4> spare{};  // fills the last words
+  bool hasPointers = false;  // a kind, variable or function a run looks up
+  bool spare = false;        // fills the last word
 };
 
 struct LookupEntry {
@@ -233,7 +233,7 @@ struct Run {
 
   std::string helpUsage;                 // the help option's usage text
   std::vector<const char*> argsStorage;  // holds `args` when command words were taken out
-  std::deque<std::string> owned;         // texts the run made, which values view
+  std::list<std::string> owned;          // texts the run made, which values view
 
  private:
   void readValue(std::string_view longName, void* out) const;

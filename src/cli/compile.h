@@ -48,24 +48,6 @@ Status guarded(Call&& call) {
 #endif
 }
 
-template <typename T, Form F>
-constexpr const ValueKind& kindOf() {
-  if constexpr (F == Form::kChoice) {
-    static_assert(std::is_same_v<T, std::string>, "a choice's values are texts");
-    return kChoiceKind;
-  } else if constexpr (std::is_same_v<T, std::string>) {
-    return kTextKind;
-  } else if constexpr (std::is_same_v<T, bool>) {
-    return kBoolKind;
-  } else if constexpr (std::is_same_v<T, long long>) {
-    return kIntKind;
-  } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
-    return kRepeatedKind;
-  } else {
-    return CustomKind<T>::kKind;
-  }
-}
-
 template <const auto& D>
 Status checkValue(const OptionSpec& option, std::string_view text, const Run& run) {
   typename std::remove_cvref_t<decltype(D)>::Value value{};
@@ -103,60 +85,45 @@ constexpr bool plainName(std::string_view name) {
   });
 }
 
-// The faults of one declaration by itself. Each is a static_assert, so the
-// compiler's message names the option (the instantiation of
-// `cli::options<...>` or `declared<...>` that holds it).
+// The number of a built-in kind, which a block records; 0 for a kind of
+// one's own, which a run looks up as it looks up a variable.
+template <typename T, Form F>
+constexpr std::uint32_t builtinKind() {
+  if constexpr (F == Form::kChoice) {
+    static_assert(std::is_same_v<T, std::string>, "a choice's values are texts");
+    return kChoiceKindNumber;
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return kTextKindNumber;
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return kBoolKindNumber;
+  } else if constexpr (std::is_same_v<T, long long>) {
+    return kIntKindNumber;
+  } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+    return kRepeatedKindNumber;
+  } else {
+    return 0;
+  }
+}
+
+// The option a declaration stands for, its type erased; its faults are
+// found with its command's (faultOf).
 template <const auto& D>
 constexpr Option declared() {
   using Declaration = std::remove_cvref_t<decltype(D)>;
   using T = typename Declaration::Value;
-  constexpr bool kChoice = Declaration::kForm == Form::kChoice;
-  constexpr bool kInt = std::is_same_v<T, long long>;
-  static_assert(plainName(D.longName),
-                "an option's long name is not empty, does not begin with '-', and holds no "
-                "blank, control byte or '='");
-  static_assert(D.shorthand.empty() || (D.shorthand.size() == 1 && plainName(D.shorthand)),
-                "an option's shorthand is one byte, not '-', '=', a blank or a control byte");
-  static_assert(!D.usage.empty(), "an option has a usage text");
-  static_assert(kChoice || D.choices.size() == 0, "only a choice has choices");
-  static_assert(!kChoice || D.choices.size() > 0, "a choice has values");
-  static_assert(
-      [] {
-        for (auto a = D.choices.begin(); a != D.choices.end(); ++a) {
-          if (a->empty()) return false;
-          for (auto b = D.choices.begin(); b != a; ++b) {
-            if (*a == *b) return false;
-          }
-        }
-        return true;
-      }(),
-      "a choice's values are not empty and differ");
-  static_assert(
-      !kChoice || D.defaultValue.empty() || D.defaultFrom != nullptr ||
-          std::find(D.choices.begin(), D.choices.end(), D.defaultValue) != D.choices.end(),
-      "a choice's default is one of its values");
-  static_assert(kInt || (D.min == LLONG_MIN && D.max == LLONG_MAX), "only an int has a range");
-  if constexpr (kInt) {
-    static_assert(D.min <= D.max, "an int's range has its least value first");
-    static_assert(D.defaultValue >= D.min && D.defaultValue <= D.max,
-                  "an int's default lies in its range");
-  }
   Option option{.longName = D.longName,
                 .shorthand = D.shorthand,
                 .usage = D.usage,
-                .kind = &kindOf<T, Declaration::kForm>(),
+                .builtin = builtinKind<T, Declaration::kForm>(),
                 .target = D.target,
                 .choices = D.choices,
                 .min = D.min,
                 .max = D.max,
-                .hidden = D.hidden,
-                .isChoice = kChoice,
-                .isBool = std::is_same_v<T, bool>,
-                .isInt = kInt,
-                .declaration = &D};
+                .hidden = D.hidden};
+  if constexpr (builtinKind<T, Declaration::kForm>() == 0) option.kind = &CustomKind<T>::kKind;
   if constexpr (std::is_same_v<T, bool>) {
     option.defaultText = D.defaultValue ? "true" : "false";
-  } else if constexpr (kInt) {
+  } else if constexpr (std::is_same_v<T, long long>) {
     option.defaultNumber = NumberText(D.defaultValue);
     option.numeric = true;
   } else {
@@ -273,41 +240,118 @@ constexpr Fault faultOf(const Declarations<N>& tree, std::uint32_t number) {
   for (const std::string_view alias : command.aliases) {
     if (!plainName(alias)) return where().add("alias ").add(alias).add(": not a plain word");
   }
-  // The options it sees: its own, its persistent ones, its ancestors'.
-  std::vector<const Option*> seen;
-  for (const Option& option : command.options) seen.push_back(&option);
-  for (std::uint32_t at = number;; at = tree.entries[at].parent) {
-    for (const Option& option : tree.entries[at].command->persistentOptions) {
-      seen.push_back(&option);
-    }
-    if (at == 0) break;
+  if (command.aliases.text().find("  ") != std::string_view::npos ||
+      command.aliases.text().ends_with(' ')) {
+    return where().add("aliases are separated by single spaces");
   }
-  for (std::size_t i = 0; i < seen.size(); ++i) {
-    for (std::size_t k = 0; k < i; ++k) {
-      const Option& a = *seen[k];
-      const Option& b = *seen[i];
-      if (a.longName == b.longName) {
-        return where().add("--").add(a.longName).add(": long name declared twice");
+  // Each option by itself.
+  const auto optionFault = [&](const Option& option) -> bool {
+    const auto at = [&]() -> Fault& { return where().add("--").add(option.longName).add(": "); };
+    if (!plainName(option.longName)) {
+      at().add("a long name does not begin with '-' and holds no blank, control byte or '='");
+    } else if (!option.shorthand.empty() &&
+               (option.shorthand.size() != 1 || !plainName(option.shorthand))) {
+      at().add("a shorthand is one byte, not '-', '=', a blank or a control byte");
+    } else if (option.usage.empty()) {
+      at().add("an option has a usage text");
+    } else if ((option.builtin == kChoiceKindNumber) != (option.choices.size() > 0)) {
+      at().add(option.choices.size() > 0 ? "only a choice has choices" : "a choice has values");
+    } else if (option.builtin != kIntKindNumber &&
+               (option.min != LLONG_MIN || option.max != LLONG_MAX)) {
+      at().add("only an int has a range");
+    } else if (option.min > option.max) {
+      at().add("a range has its least value first");
+    } else if (option.builtin == kIntKindNumber && option.defaultFrom == nullptr &&
+               option.defaultNumber.value < option.min) {
+      at().add("default ")
+          .add(option.declaredDefault())
+          .add(" is below ")
+          .add(NumberText(option.min).view());
+    } else if (option.builtin == kIntKindNumber && option.defaultFrom == nullptr &&
+               option.defaultNumber.value > option.max) {
+      at().add("default ")
+          .add(option.declaredDefault())
+          .add(" is above ")
+          .add(NumberText(option.max).view());
+    } else {
+      const std::string_view list = option.choices.text();
+      if (list.starts_with(' ') || list.ends_with(' ') ||
+          list.find("  ") != std::string_view::npos) {
+        at().add("choices are separated by single spaces");
+        return true;
       }
-      if (!a.shorthand.empty() && a.shorthand == b.shorthand) {
-        return where()
-            .add("--")
-            .add(b.longName)
-            .add(": shorthand -")
-            .add(b.shorthand)
-            .add(" also names --")
-            .add(a.longName);
+      bool found = option.declaredDefault().empty() || option.defaultFrom != nullptr;
+      for (auto a = option.choices.begin(); a != option.choices.end(); ++a) {
+        found = found || *a == option.declaredDefault();
+        for (auto b = option.choices.begin(); b != a; ++b) {
+          if (*a == *b) {
+            at().add("choice ").add(*a).add(" is listed twice");
+            return true;
+          }
+        }
       }
-      if (a.target != nullptr && a.target == b.target) {
-        return where()
-            .add("--")
-            .add(b.longName)
-            .add(": its variable is also --")
-            .add(a.longName)
-            .add("'s");
+      if (option.builtin == kChoiceKindNumber && !found) {
+        at().add("default ").add(option.declaredDefault()).add(" is not one of its choices");
+        return true;
       }
+      return false;
     }
+    return true;
+  };
+  for (const Option& option : command.options) {
+    if (optionFault(option)) return fault;
   }
+  for (const Option& option : command.persistentOptions) {
+    if (optionFault(option)) return fault;
+  }
+  // The options it sees: its own, its persistent ones, its ancestors'; each
+  // against those before it.
+  const auto lists = [&](auto&& visit) {
+    if (!visit(command.options)) return;
+    for (std::uint32_t at = number;; at = tree.entries[at].parent) {
+      if (!visit(tree.entries[at].command->persistentOptions)) return;
+      if (at == 0) return;
+    }
+  };
+  const auto clash = [&](const Option& a, const Option& b) -> bool {
+    if (&a == &b) return false;
+    if (a.longName == b.longName) {
+      where().add("--").add(a.longName).add(": long name declared twice");
+    } else if (!a.shorthand.empty() && a.shorthand == b.shorthand) {
+      where()
+          .add("--")
+          .add(b.longName)
+          .add(": shorthand -")
+          .add(b.shorthand)
+          .add(" also names --")
+          .add(a.longName);
+    } else if (a.target != nullptr && a.target == b.target) {
+      where().add("--").add(b.longName).add(": its variable is also --").add(a.longName).add("'s");
+    } else {
+      return false;
+    }
+    return true;
+  };
+  bool clashed = false;
+  lists([&](std::span<const Option> first) {
+    for (const Option& a : first) {
+      bool before = true;  // only the options listed before `a`
+      lists([&](std::span<const Option> second) {
+        for (const Option& b : second) {
+          if (&a == &b) before = false;
+          if (!before) return false;
+          if (clash(a, b)) {
+            clashed = true;
+            return false;
+          }
+        }
+        return true;
+      });
+      if (clashed) return false;
+    }
+    return true;
+  });
+  if (clashed) return fault;
   std::vector<std::string_view> words;
   for (const std::uint32_t child : childNumbers(tree, number)) {
     const Command& declared = *tree.entries[child].command;
@@ -323,13 +367,34 @@ constexpr Fault faultOf(const Declarations<N>& tree, std::uint32_t number) {
   return fault;
 }
 
-template <const Command& C, Fault F>
+// A fault of the declared commands, which the compiler's message spells
+// out a character at a time: "notes list: --limit: default 0 is below 1".
+template <char... Text>
 struct Refused {
-  static_assert(F.size == 0,
-                "a fault in the declared commands: the command and the option are named in "
-                "the text of this template's arguments");
+  static_assert(sizeof...(Text) == 0,
+                "a fault in the declared commands: the command, the option and the fault are "
+                "spelled out in this template's arguments");
   static constexpr bool kSound = true;
 };
+
+template <Fault F>
+constexpr bool sound() {
+  if constexpr (F.size == 0) {
+    return true;
+  } else {
+    return []<std::size_t... I>(std::index_sequence<I...>) {
+      return Refused<F.text[I]...>::kSound;
+    }
+    (std::make_index_sequence<F.size>());
+  }
+}
+
+// Whether a run needs code to learn anything of `option`: a kind of its
+// own, a variable or a function.
+constexpr bool hasPointers(const Option& option) {
+  return option.kind != nullptr || option.target != nullptr || option.validate != nullptr ||
+         option.complete != nullptr || option.defaultFrom != nullptr;
+}
 
 constexpr std::size_t wordsFor(std::size_t bytes) {
   return (bytes + sizeof(std::uint32_t) - 1) / sizeof(std::uint32_t);
@@ -457,9 +522,8 @@ class Builder {
       record.max = option.max;
       record.hidden = option.hidden;
       record.defaultFromEnvironment = option.defaultFrom != nullptr;
-      record.bare = option.isBool;
-      record.hasPointers = option.target != nullptr || option.validate != nullptr ||
-                           option.complete != nullptr || option.defaultFrom != nullptr;
+      record.kind = option.builtin;
+      record.hasPointers = hasPointers(option);
       write(first + i * kWords<OptionRecord>, record);
     }
   }
@@ -516,7 +580,7 @@ class CompiledTree {
 
   template <std::size_t I>
   static constexpr auto kBlock = [] {
-    static_assert(compiled::Refused<kCommand<I>, compiled::faultOf(kDeclared, I)>::kSound);
+    static_assert(compiled::sound<compiled::faultOf(kDeclared, I)>());
     compiled::Builder<compiled::blockWords(kCommand<I>)> builder;
     builder.build(kDeclared, I);
     return builder.words;
@@ -525,17 +589,21 @@ class CompiledTree {
   template <std::size_t I, const std::span<const Option> Command::*List, std::size_t K>
   static void fillOption(std::span<OptionHooks> out) {
     constexpr const Option& option = (kCommand<I>.*List)[K];
-    compiled::setOptionHooks(out[K], option.kind, option.target, option.validate, option.complete,
-                             option.defaultFrom);
+    if constexpr (compiled::hasPointers(option)) {
+      compiled::setOptionHooks(out[K], option.kind, option.target, option.validate, option.complete,
+                               option.defaultFrom);
+    }
   }
 
   template <std::size_t I, const std::span<const Option> Command::*List>
   static void fillOptions(std::span<OptionHooks> out) {
     constexpr std::span<const Option> kOptions = kCommand<I>.*List;
-    [&]<std::size_t... K>(std::index_sequence<K...>) {
-      (fillOption<I, List, K>(out), ...);
+    if constexpr (std::any_of(kOptions.begin(), kOptions.end(), compiled::hasPointers)) {
+      [&]<std::size_t... K>(std::index_sequence<K...>) {
+        (fillOption<I, List, K>(out), ...);
+      }
+      (std::make_index_sequence<kOptions.size()>());
     }
-    (std::make_index_sequence<kOptions.size()>());
   }
 
   template <std::size_t Lo, std::size_t Hi>

@@ -222,7 +222,7 @@ constexpr Command kRequestCommand{
     .longDescription =
         "__complete is a special command that is used by the shell completion logic\n"
         "to request completion choices for the specified command-line.",
-    .aliases = {kRequestWordNoDesc},
+    .aliases = kRequestWordNoDesc,
     .action = answerCompletionRequest,
     .args = minimumArgs(1),
     .hidden = true,

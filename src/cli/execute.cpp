@@ -51,7 +51,7 @@ std::string unknownCommand(const Run& run, std::string_view word) {
       suggestions += concat({"\n\t", name});
     }
   }
-  if (!suggestions.empty()) message += concat({"\n\nDid you mean this?", suggestions});
+  if (!suggestions.empty()) message += concat({"\n\nDid you mean this?", suggestions, "\n"});
   return message;
 }
 
@@ -119,7 +119,10 @@ Status answerCommandLine(const Tree& tree, Arguments args, Io& io) {
   } else {
     findCommand(tree, args, run);
   }
-  Status error = collectOptions(run.path, run, &io.env);
+  // A command that parses gets its options now; one that does not needs
+  // them only for its help text or error report.
+  const bool parses = !run.command().record().optionParsingOff;
+  Status error = parses ? collectOptions(run.path, run, &io.env) : Status();
   if (!error) {
     if (helpTopic) {
       error = run.args.empty() ? Error::helpRequested() : Error(unknownCommand(run, run.args[0]));
@@ -128,6 +131,7 @@ Status answerCommandLine(const Tree& tree, Arguments args, Io& io) {
     }
   }
   if (!error) return {};
+  if (!parses) (void)collectOptions(run.path, run, &io.env);
   if (error->isHelpRequested()) {
     if (auto failed = io.out.write(renderHelp(run))) {
       (void)io.err.write(concat({failed->message(), "\n"}));

@@ -119,6 +119,23 @@ constexpr ValueKind kIntKind{"int", "", convertInt, formatInt};
 constexpr ValueKind kChoiceKind{"string", "", convertChoice, formatQuoted};
 constexpr ValueKind kRepeatedKind{"strings", "", convertRepeated, formatRepeated};
 
+const ValueKind* builtinKind(std::uint32_t number) {
+  switch (number) {
+    case kTextKindNumber:
+      return &kTextKind;
+    case kBoolKindNumber:
+      return &kBoolKind;
+    case kIntKindNumber:
+      return &kIntKind;
+    case kChoiceKindNumber:
+      return &kChoiceKind;
+    case kRepeatedKindNumber:
+      return &kRepeatedKind;
+    default:
+      return nullptr;
+  }
+}
+
 // The words are compared in code rather than listed in a table of texts,
 // whose addresses the loader would fix up at every start.
 Status parseBool(std::string_view text, bool& out) {

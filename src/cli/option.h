@@ -2,9 +2,11 @@
 // and show their values, and the options as one run of a command sees them.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <initializer_list>
 #include <span>
@@ -53,6 +55,14 @@ extern const ValueKind kBoolKind;
 extern const ValueKind kIntKind;
 extern const ValueKind kChoiceKind;
 extern const ValueKind kRepeatedKind;
+// Their numbers in a compiled tree; 0 is a kind of one's own.
+inline constexpr std::uint32_t kTextKindNumber = 1;
+inline constexpr std::uint32_t kBoolKindNumber = 2;
+inline constexpr std::uint32_t kIntKindNumber = 3;
+inline constexpr std::uint32_t kChoiceKindNumber = 4;
+inline constexpr std::uint32_t kRepeatedKindNumber = 5;
+// The kind numbered `number`; null for 0.
+const ValueKind* builtinKind(std::uint32_t number);
 
 // The kind of a value of a type of one's own: converted by the
 // `parseValue` and shown by the `formatValue` found beside the type.
@@ -74,10 +84,21 @@ struct CustomKind {
     if (target != nullptr) *static_cast<T*>(target) = std::move(value);
     return {};
   }
-  static std::string format(const OptionSpec&, std::string_view defaultText) {
+  // The default as its kind writes it; as declared when it does not read.
+  static std::string format(const OptionSpec& option, std::string_view defaultText) {
     T value{};
-    if (defaultText.empty() || parseValue(defaultText, value)) return std::string(defaultText);
+    if (defaultText.empty() || convert(option, defaultText, &value, Assignment::kDefault)) {
+      return std::string(defaultText);
+    }
+#if __cpp_exceptions
+    try {
+      return formatValue(value);
+    } catch (...) {
+      return std::string(defaultText);
+    }
+#else
     return formatValue(value);
+#endif
   }
   static constexpr ValueKind kKind{"value", "", convert, format};
 };
@@ -129,7 +150,8 @@ using ComputeDefault = Status (*)(const Environment& env, std::string& out);
 struct NumberText {
   std::array<char, 24> digits{};
   std::size_t size = 0;
-  constexpr explicit NumberText(long long value = 0) {
+  long long value = 0;
+  constexpr explicit NumberText(long long number = 0) : value(number) {
     std::array<char, 24> reversed{};
     unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
                                              : static_cast<unsigned long long>(value);
@@ -141,6 +163,55 @@ struct NumberText {
     for (std::size_t i = 0; i < size; ++i) digits[i] = reversed[size - 1 - i];
   }
   [[nodiscard]] constexpr std::string_view view() const { return {digits.data(), size}; }
+};
+
+// Words declared as one text, separated by single spaces: a choice's
+// values ("title created modified"), a command's aliases ("ls l"). Read as
+// a list of words.
+class Words {
+ public:
+  constexpr Words() = default;
+  constexpr Words(const char* text) : text_(text) {}       // NOLINT(google-explicit-constructor)
+  constexpr Words(std::string_view text) : text_(text) {}  // NOLINT(google-explicit-constructor)
+
+  class Iterator {
+   public:
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    constexpr Iterator() = default;
+    constexpr Iterator(std::string_view rest) : rest_(rest) {}  // NOLINT
+    constexpr std::string_view operator*() const { return rest_.substr(0, rest_.find(' ')); }
+    constexpr Iterator& operator++() {
+      const std::size_t blank = rest_.find(' ');
+      rest_ = blank == std::string_view::npos ? std::string_view() : rest_.substr(blank + 1);
+      if (rest_.empty()) rest_ = {};
+      return *this;
+    }
+    constexpr Iterator operator++(int) {
+      Iterator before = *this;
+      ++*this;
+      return before;
+    }
+    constexpr bool operator==(const Iterator& other) const {
+      return rest_.data() == other.rest_.data() && rest_.size() == other.rest_.size();
+    }
+
+   private:
+    std::string_view rest_;
+  };
+
+  [[nodiscard]] constexpr Iterator begin() const {
+    return text_.empty() ? Iterator() : Iterator(text_);
+  }
+  [[nodiscard]] constexpr Iterator end() const { return {}; }
+  [[nodiscard]] constexpr std::size_t size() const {
+    if (text_.empty()) return 0;
+    return static_cast<std::size_t>(std::count(text_.begin(), text_.end(), ' ')) + 1;
+  }
+  [[nodiscard]] constexpr std::string_view text() const { return text_; }
+
+ private:
+  std::string_view text_;
 };
 
 // How a value of type T is written: one of a fixed list (a choice), or as
@@ -175,19 +246,19 @@ struct Flag {
   using Value = T;
   static constexpr Form kForm = F;
 
+  T* target = nullptr;  // a variable that also receives the value
   std::string_view longName{};
   std::string_view shorthand{};  // empty or exactly one byte
   std::string_view usage{};      // a name between back quotes names the value
-  typename DefaultOf<T>::type defaultValue{};
-  DefaultFrom defaultFrom = nullptr;                  // overrides defaultValue
-  std::initializer_list<std::string_view> choices{};  // a choice's values, in order
-  long long min = LLONG_MIN;                          // an int's range, both ends included
-  long long max = LLONG_MAX;
   // Checks a converted value, with the options parsed so far in `run`.
   Status (*validate)(const T& value, const Run& run) = nullptr;
   Completer complete = nullptr;  // candidates for the value
-  T* target = nullptr;           // a variable that also receives the value
   bool hidden = false;
+  typename DefaultOf<T>::type defaultValue{};
+  DefaultFrom defaultFrom = nullptr;  // overrides defaultValue
+  Words choices{};                    // a choice's values, in order: "title created modified"
+  long long min = LLONG_MIN;          // an int's range, both ends included
+  long long max = LLONG_MAX;
 };
 
 using TextOption = Flag<std::string>;
@@ -206,20 +277,19 @@ struct Option {
   std::string_view longName{};
   std::string_view shorthand{};
   std::string_view usage{};
-  const ValueKind* kind = nullptr;
+  std::uint32_t builtin = 0;        // a built-in kind's number (kTextKindNumber ...)
+  const ValueKind* kind = nullptr;  // else the kind of its own
   void* target = nullptr;
   std::string_view defaultText{};
   NumberText defaultNumber{};  // the default of an int or a bool, when `numeric`
   bool numeric = false;
   ComputeDefault defaultFrom = nullptr;  // overrides defaultText
-  std::initializer_list<std::string_view> choices{};
+  Words choices{};
   long long min = LLONG_MIN;
   long long max = LLONG_MAX;
   CheckValue validate = nullptr;
   CompleteValue complete = nullptr;
   bool hidden = false;
-  bool isChoice = false, isBool = false, isInt = false;
-  const void* declaration = nullptr;  // names the option in a definition fault
 
   [[nodiscard]] constexpr std::string_view declaredDefault() const {
     return numeric ? defaultNumber.view() : defaultText;

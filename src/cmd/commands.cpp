@@ -3,8 +3,6 @@
 // programTree itself, and this file stays out of it.
 #include "cmd/commands.h"
 
-#include <initializer_list>
-
 #include "cli/compile.h"
 #include "cmd/root.h"
 
@@ -12,14 +10,11 @@ namespace mnem::cmd {
 
 namespace {
 
-// The commands under the root, in the order help lists them: one line each,
-// `&searchCmd,` for a command declared in src/cmd/search.h (every header
-// there is included by cmd/commands.h, which the build writes).
-constexpr std::initializer_list<const cli::Command*> kRootCommands = {
-    // &searchCmd,
-};
-
-constexpr cli::Command kRoot = rootCommand({kRootCommands.begin(), kRootCommands.size()});
+// The commands under the root, in the order help lists them: `searchCmd`
+// for a command declared in src/cmd/search.h (every header there is
+// included by cmd/commands.h, which the build writes), e.g.
+// `rootCommand(cli::commands<searchCmd, noteCmd>)`.
+constexpr cli::Command kRoot = rootCommand(cli::commands<>);
 
 }  // namespace
 

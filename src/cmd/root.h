@@ -23,14 +23,14 @@ extern GlobalOptions globalOptions;
 std::string defaultVault(const cli::Environment& env);
 std::string defaultDb(const cli::Environment& env);
 
-inline constexpr cli::TextOption vault{.longName = "vault",
+inline constexpr cli::TextOption vault{.target = &globalOptions.vault,
+                                       .longName = "vault",
                                        .usage = "知识库根目录",
-                                       .defaultFrom = defaultVault,
-                                       .target = &globalOptions.vault};
-inline constexpr cli::TextOption db{.longName = "db",
+                                       .defaultFrom = defaultVault};
+inline constexpr cli::TextOption db{.target = &globalOptions.db,
+                                    .longName = "db",
                                     .usage = "索引数据库路径",
-                                    .defaultFrom = defaultDb,
-                                    .target = &globalOptions.db};
+                                    .defaultFrom = defaultDb};
 
 // The root command with `children` under it. The program's tree is
 // `rootCommand(kRootCommands)` (commands.cpp); the guide's test makes one

@@ -1,6 +1,5 @@
 // Must not compile: a declaration's text built at run time would be a view
 // of a string that is gone by the time the tree is read.
-#include <array>
 #include <string>
 
 #include "cli/compile.h"
@@ -10,10 +9,9 @@ namespace {
 const long long kMax = 1000;
 const std::string kUsage = "at most " + std::to_string(kMax) + " notes";
 
-constexpr std::array<mnem::cli::Option, 1> kOptions = {
-    mnem::cli::IntOption{.longName = "limit", .usage = kUsage, .max = kMax},
-};
-constexpr mnem::cli::Command kRoot{.use = "app", .options = kOptions};
+constexpr mnem::cli::IntOption kLimit{.longName = "limit", .usage = kUsage, .max = kMax};
+constexpr mnem::cli::Command kRoot{
+    .use = "app", .shortDescription = "App", .options = mnem::cli::options<kLimit>};
 
 }  // namespace
 

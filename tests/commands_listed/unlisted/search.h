@@ -5,6 +5,6 @@
 
 namespace mnem::cmd {
 
-inline constexpr cli::Command searchCmd{.use = "search", .shortDescription = "Search the notes"};
+inline constexpr auto searchCmd = cli::Command{.use = "search", .shortDescription = "Search the notes"};
 
 }  // namespace mnem::cmd
