@@ -81,10 +81,12 @@ void addOptions(const CommandRef& command, std::uint32_t first, std::uint32_t co
 CommandRef::CommandRef(const Tree& tree, std::uint32_t number) : tree_(&tree), number_(number) {
   if (number == 0) {
     block_ = tree.root.block;
+    texts_ = tree.root.texts;
   } else {
     CommandHooks hooks;
     tree.describe(number, hooks, {});
     block_ = hooks.block;
+    texts_ = hooks.texts;
   }
 }
 

@@ -128,7 +128,8 @@ struct OptionHooks {
   ComputeDefault defaultFrom = nullptr;
 };
 struct CommandHooks {
-  std::span<const std::uint32_t> block;
+  std::span<const std::uint32_t> block;  // its records
+  const char* texts = nullptr;           // its texts' bytes
   Action action = nullptr;
   CompleteValue completeArgs = nullptr;
   std::span<const OptionHooks> options;     // as many as the command's own options
@@ -143,6 +144,8 @@ struct CommandHooks {
 struct Tree {
   CommandHooks root;
   void (*describe)(std::uint32_t command, CommandHooks& out, std::span<OptionHooks> options);
+  // Calls an action; what it throws becomes its error.
+  Status (*runAction)(Action action, const Run& run, Arguments args, Io& io);
 };
 
 // One command of a compiled tree.
@@ -172,11 +175,7 @@ class CommandRef {
   // The child that `word` names, by its name or an alias.
   [[nodiscard]] std::optional<CommandRef> findChild(std::string_view word) const;
 
-  [[nodiscard]] std::string_view text(TextRef ref) const {
-    // The words hold the texts' bytes in memory order.
-    return {reinterpret_cast<const char*>(block_.data()) + ref.at,  // NOLINT
-            ref.size};
-  }
+  [[nodiscard]] std::string_view text(TextRef ref) const { return {texts_ + ref.at, ref.size}; }
   // The record at word position `at` of the block, or the i-th of a list
   // of them there.
   template <typename Record>
@@ -193,6 +192,7 @@ class CommandRef {
   const Tree* tree_;
   std::uint32_t number_;
   std::span<const std::uint32_t> block_;
+  const char* texts_ = nullptr;
 };
 
 // One command line's run: the commands it walks from the root to the one

@@ -7,9 +7,10 @@ void setOptionHooks(OptionHooks& hooks, const ValueKind* kind, void* target, Che
   hooks = {kind, target, validate, complete, defaultFrom};
 }
 
-void setCommandHooks(CommandHooks& hooks, std::span<const std::uint32_t> block, Action action,
-                     CompleteValue completeArgs) {
+void setCommandHooks(CommandHooks& hooks, std::span<const std::uint32_t> block, const char* texts,
+                     Action action, CompleteValue completeArgs) {
   hooks.block = block;
+  hooks.texts = texts;
   hooks.action = action;
   hooks.completeArgs = completeArgs;
 }

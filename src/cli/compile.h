@@ -32,16 +32,27 @@
 namespace mnem::cli {
 namespace compiled {
 
+#if __cpp_exceptions
+// The exception being handled, as an error.
+[[gnu::noinline]] inline Status caught() {
+  try {
+    throw;
+  } catch (const std::exception& failure) {
+    return Error(failure.what());
+  } catch (...) {
+    return Error("unknown exception");
+  }
+}
+#endif
+
 // Runs an author's function; what it throws becomes an error.
 template <typename Call>
 Status guarded(Call&& call) {
 #if __cpp_exceptions
   try {
     return call();
-  } catch (const std::exception& failure) {
-    return Error(failure.what());
   } catch (...) {
-    return Error("unknown exception");
+    return caught();
   }
 #else
   return call();
@@ -72,9 +83,9 @@ Status computeDefault(const Environment& env, std::string& out) {
   });
 }
 
-template <Action F>
-Status runAction(const Run& run, Arguments args, Io& io) {
-  return guarded([&] { return F(run, args, io); });
+// Runs any command's action: one function for the tree, not one a command.
+inline Status runAction(Action action, const Run& run, Arguments args, Io& io) {
+  return guarded([&] { return action(run, args, io); });
 }
 
 // Whether a name may be typed after "--" or "-", or select a command.
@@ -306,51 +317,36 @@ constexpr Fault faultOf(const Declarations<N>& tree, std::uint32_t number) {
   }
   // The options it sees: its own, its persistent ones, its ancestors'; each
   // against those before it.
-  const auto lists = [&](auto&& visit) {
-    if (!visit(command.options)) return;
-    for (std::uint32_t at = number;; at = tree.entries[at].parent) {
-      if (!visit(tree.entries[at].command->persistentOptions)) return;
-      if (at == 0) return;
+  std::array<const Option*, 256> seen{};
+  std::size_t count = 0;
+  const auto add = [&](std::span<const Option> list) {
+    for (const Option& option : list) {
+      if (count < seen.size()) seen[count++] = &option;
     }
   };
-  const auto clash = [&](const Option& a, const Option& b) -> bool {
-    if (&a == &b) return false;
-    if (a.longName == b.longName) {
-      where().add("--").add(a.longName).add(": long name declared twice");
-    } else if (!a.shorthand.empty() && a.shorthand == b.shorthand) {
-      where()
-          .add("--")
-          .add(b.longName)
-          .add(": shorthand -")
-          .add(b.shorthand)
-          .add(" also names --")
-          .add(a.longName);
-    } else if (a.target != nullptr && a.target == b.target) {
-      where().add("--").add(b.longName).add(": its variable is also --").add(a.longName).add("'s");
-    } else {
-      return false;
-    }
-    return true;
-  };
+  add(command.options);
+  for (std::uint32_t at = number;; at = tree.entries[at].parent) {
+    add(tree.entries[at].command->persistentOptions);
+    if (at == 0) break;
+  }
   bool clashed = false;
-  lists([&](std::span<const Option> first) {
-    for (const Option& a : first) {
-      bool before = true;  // only the options listed before `a`
-      lists([&](std::span<const Option> second) {
-        for (const Option& b : second) {
-          if (&a == &b) before = false;
-          if (!before) return false;
-          if (clash(a, b)) {
-            clashed = true;
-            return false;
-          }
-        }
-        return true;
-      });
-      if (clashed) return false;
+  for (std::size_t i = 1; i < count && !clashed; ++i) {
+    const Option& a = *seen[i];
+    for (std::size_t k = 0; k < i && !clashed; ++k) {
+      const Option& b = *seen[k];
+      clashed = true;
+      if (a.longName == b.longName) {
+        where().add("--").add(a.longName).add(": long name declared twice");
+      } else if (!a.shorthand.empty() && a.shorthand == b.shorthand) {
+        where().add("--").add(b.longName).add(": shorthand -").add(b.shorthand);
+        fault.add(" also names --").add(a.longName);
+      } else if (a.target != nullptr && a.target == b.target) {
+        where().add("--").add(b.longName).add(": its variable is also --").add(a.longName);
+      } else {
+        clashed = false;
+      }
     }
-    return true;
-  });
+  }
   if (clashed) return fault;
   std::vector<std::string_view> words;
   for (const std::uint32_t child : childNumbers(tree, number)) {
@@ -396,18 +392,13 @@ constexpr bool hasPointers(const Option& option) {
          option.complete != nullptr || option.defaultFrom != nullptr;
 }
 
-constexpr std::size_t wordsFor(std::size_t bytes) {
-  return (bytes + sizeof(std::uint32_t) - 1) / sizeof(std::uint32_t);
-}
-
-constexpr std::size_t optionTextWords(std::span<const Option> options) {
-  std::size_t words = 0;
+constexpr std::size_t optionTextBytes(std::span<const Option> options) {
+  std::size_t bytes = 0;
   for (const Option& option : options) {
-    words += wordsFor(option.longName.size()) + wordsFor(option.shorthand.size()) +
-             wordsFor(option.usage.size()) + wordsFor(option.declaredDefault().size());
-    for (const std::string_view choice : option.choices) words += wordsFor(choice.size());
+    bytes += option.longName.size() + option.shorthand.size() + option.usage.size() +
+             option.declaredDefault().size() + option.choices.text().size();
   }
-  return words;
+  return bytes;
 }
 
 constexpr std::size_t choiceCount(std::span<const Option> options) {
@@ -416,32 +407,34 @@ constexpr std::size_t choiceCount(std::span<const Option> options) {
   return count;
 }
 
-// The words of one command's block.
-constexpr std::size_t blockWords(const Command& command) {
-  std::size_t words =
-      kWords<CommandRecord> +
-      (command.options.size() + command.persistentOptions.size()) * kWords<OptionRecord> +
-      (command.aliases.size() + choiceCount(command.options) +
-       choiceCount(command.persistentOptions)) *
-          kWords<TextRef> +
-      command.children.size();
-  words += wordsFor(command.use.size()) + wordsFor(command.name().size()) +
-           wordsFor(command.shortDescription.size()) + wordsFor(command.longDescription.size()) +
-           optionTextWords(command.options) + optionTextWords(command.persistentOptions);
-  for (const std::string_view alias : command.aliases) words += wordsFor(alias.size());
+// The words of one command's records and the bytes of its texts.
+struct BlockSize {
+  std::size_t words = 0;
+  std::size_t bytes = 0;
+};
+constexpr BlockSize blockSize(const Command& command) {
+  BlockSize size;
+  size.words = kWords<CommandRecord> +
+               (command.options.size() + command.persistentOptions.size()) * kWords<OptionRecord> +
+               (command.aliases.size() + choiceCount(command.options) +
+                choiceCount(command.persistentOptions)) *
+                   kWords<TextRef> +
+               command.children.size();
+  size.bytes = command.use.size() + command.name().size() + command.shortDescription.size() +
+               command.longDescription.size() + command.aliases.text().size() +
+               optionTextBytes(command.options) + optionTextBytes(command.persistentOptions);
   for (const Command* child : command.children) {
-    words += kWords<LookupEntry> + wordsFor(child->name().size());
-    for (const std::string_view alias : child->aliases) {
-      words += kWords<LookupEntry> + wordsFor(alias.size());
-    }
+    size.words += kWords<LookupEntry> * (1 + child->aliases.size());
+    size.bytes += child->name().size() + child->aliases.text().size();
   }
-  return words;
+  return size;
 }
 
-template <std::size_t W>
+template <BlockSize S>
 class Builder {
  public:
-  std::array<std::uint32_t, W> words{};
+  std::array<std::uint32_t, S.words> words{};
+  std::array<char, S.bytes == 0 ? 1 : S.bytes> texts{};
 
   // Writes the block of command `number`.
   template <std::size_t N>
@@ -470,10 +463,8 @@ class Builder {
     record.lookup = static_cast<std::uint32_t>(at);
     record.lookupCount = static_cast<std::uint32_t>(lookups);
     at += lookups * kWords<LookupEntry>;
-    // Choices' references, then the texts.
+    // Choices' references.
     std::size_t choiceAt = at;
-    textAt_ = at + (choiceCount(command.options) + choiceCount(command.persistentOptions)) *
-                       kWords<TextRef>;
 
     record.use = put(command.use);
     record.name = put(command.name());
@@ -536,22 +527,10 @@ class Builder {
     return at;
   }
 
-  // The bytes of texts, in the order memory holds them: where byte `at`
-  // of a word is.
-  static constexpr std::size_t shift(std::size_t at) {
-    return 8 * (std::endian::native == std::endian::little ? at % 4 : 3 - at % 4);
-  }
-  // Writes `text` at the next free word; returns where it is.
+  // Writes `text` after the texts written; returns where it is.
   constexpr TextRef put(std::string_view text) {
-    const TextRef ref{static_cast<std::uint32_t>(textAt_ * sizeof(std::uint32_t)),
-                      static_cast<std::uint32_t>(text.size())};
-    for (std::size_t i = 0; i < text.size(); i += sizeof(std::uint32_t)) {
-      std::uint32_t packed = 0;
-      for (std::size_t k = i; k < text.size() && k < i + sizeof(std::uint32_t); ++k) {
-        packed |= static_cast<std::uint32_t>(static_cast<unsigned char>(text[k])) << shift(k);
-      }
-      words[textAt_++] = packed;
-    }
+    const TextRef ref{static_cast<std::uint32_t>(textAt_), static_cast<std::uint32_t>(text.size())};
+    for (const char c : text) texts[textAt_++] = c;
     return ref;
   }
 
@@ -565,7 +544,8 @@ class Builder {
                                       CheckValue validate, CompleteValue complete,
                                       ComputeDefault defaultFrom);
 [[gnu::noinline]] void setCommandHooks(CommandHooks& hooks, std::span<const std::uint32_t> block,
-                                       Action action, CompleteValue completeArgs);
+                                       const char* texts, Action action,
+                                       CompleteValue completeArgs);
 
 }  // namespace compiled
 
@@ -581,9 +561,9 @@ class CompiledTree {
   template <std::size_t I>
   static constexpr auto kBlock = [] {
     static_assert(compiled::sound<compiled::faultOf(kDeclared, I)>());
-    compiled::Builder<compiled::blockWords(kCommand<I>)> builder;
+    compiled::Builder<compiled::blockSize(kCommand<I>)> builder;
     builder.build(kDeclared, I);
-    return builder.words;
+    return builder;
   }();
 
   template <std::size_t I, const std::span<const Option> Command::*List, std::size_t K>
@@ -611,13 +591,12 @@ class CompiledTree {
                                          std::span<OptionHooks> options) {
     if constexpr (Hi - Lo == 1) {
       constexpr const Command& declared = kCommand<Lo>;
-      Action action = nullptr;
-      if constexpr (declared.action != nullptr) action = &compiled::runAction<declared.action>;
       CompleteValue completeArgs = nullptr;
       if constexpr (declared.completeArgs != nullptr) {
         completeArgs = &compiled::completeValue<declared.completeArgs>;
       }
-      compiled::setCommandHooks(out, kBlock<Lo>, action, completeArgs);
+      compiled::setCommandHooks(out, kBlock<Lo>.words, kBlock<Lo>.texts.data(), declared.action,
+                                completeArgs);
       if (options.empty()) return;
       fillOptions<Lo, &Command::options>(options);
       fillOptions<Lo, &Command::persistentOptions>(options.subspan(declared.options.size()));
@@ -645,13 +624,6 @@ class CompiledTree {
   static constexpr auto kRootOptions = rootOptionHooks<&Command::options>();
   static constexpr auto kRootPersistent = rootOptionHooks<&Command::persistentOptions>();
 
-  static constexpr Action rootAction() {
-    if constexpr (Root.action != nullptr) {
-      return &compiled::runAction<Root.action>;
-    } else {
-      return nullptr;
-    }
-  }
   static constexpr CompleteValue rootArgCompleter() {
     if constexpr (Root.completeArgs != nullptr) {
       return &compiled::completeValue<Root.completeArgs>;
@@ -671,8 +643,10 @@ class CompiledTree {
  public:
   static const Tree& tree() {
     static const Tree kTree{
-        {kBlock<0>, rootAction(), rootArgCompleter(), kRootOptions, kRootPersistent},
+        {kBlock<0>.words, kBlock<0>.texts.data(), Root.action, rootArgCompleter(), kRootOptions,
+         kRootPersistent},
         others(),
+        compiled::runAction,
     };
     return kTree;
   }

@@ -74,7 +74,7 @@ Status executeCommand(Run& run, Io& io) {
     return Error::helpRequested();
   }
   if (auto error = checkArgs(run, positionals)) return error;
-  Status status = action(run, positionals, io);
+  Status status = run.command().tree().runAction(action, run, positionals, io);
   if (!status && !run.misread.empty()) {
     return Error(concat({"command ", quoteText(run.command().name()), " read --",
                          run.misread.front(), ", an option it does not have"}));
