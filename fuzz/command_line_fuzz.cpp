@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((setting & 3) == 1) args.insert(args.begin(), "__complete");
   if ((setting & 3) == 2) args.insert(args.begin(), "__completeNoDesc");
 
-  testing::RootRun run(env);
+  testing::RootRun run(env, testing::bareRootTree());
   const bool outFails = (setting & 8) != 0;
   const bool errFails = (setting & 16) != 0;
   if (outFails) run.memory.out.failFrom = 0;
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!request) {
     // Help exactly when the option grammar accepts the line.
     cli::Run root;
-    testing::startRun(cmd::programTree(), args, root, run.memory.io.env);
+    testing::startRun(testing::bareRootTree(), args, root, run.memory.io.env);
     const cli::Status parsed = cli::parseOptions(root.options, args);
     if (!parsed) {
       check(got.status == 0, "help: status 0");

@@ -14,6 +14,7 @@
 #include "cli/text.h"
 #include "cmd/root.h"
 #include "fuzz_input.h"
+#include "root_run.h"
 
 namespace mnem::fuzz {
 namespace {
@@ -163,13 +164,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const CommandLine line(asText(data, size));
   const Args& args = line.args();
 
-  const cli::Tree& tree = cmd::programTree();
+  const cli::Tree& tree = testing::bareRootTree();
   {
     // The root's options as the scan for command words sees them: its
     // persistent ones, without the help option or resolved defaults.
     cli::Run scan;
     scan.path.assign(1, cli::CommandRef(tree, 0));
-    cli::collectOptions(scan.path, scan, nullptr);
+    (void)cli::collectOptions(scan.path, scan, nullptr);
     std::vector<std::size_t> words;
     for (std::size_t at = cli::nextCommandWord(args, scan.options, 0); at < args.size();
          at = cli::nextCommandWord(args, scan.options, at + 1)) {
@@ -185,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   cli::Run run;
   const cli::Environment env = lookup;
   cli::findCommand(tree, args, run);
-  cli::collectOptions(run.path, run, &env);
+  (void)cli::collectOptions(run.path, run, &env);
   cmd::GlobalOptions& values = cmd::globalOptions;
   const cmd::GlobalOptions initial = values;
   cli::OptionSet& options = run.options;

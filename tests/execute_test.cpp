@@ -441,5 +441,62 @@ TEST(InheritedOptionsOnly, HiddenOptionsLeaveTheSynopsisWithoutItsMarker) {
   EXPECT_EQ(outcome.status, 0);
 }
 
+
+namespace line {
+
+// `seen` whose hooks and validator read what the line gave before them.
+constexpr cli::TextOption dir{.longName = "dir", .usage = "the `folder`"};
+constexpr cli::IntOption least{.longName = "least", .usage = "the least `n`"};
+cli::Status atLeastLeast(const long long& value, const cli::Run& run) {
+  if (value < run[least]) return cli::Error("below --least");
+  return {};
+}
+constexpr cli::IntOption most{.longName = "most", .usage = "the most `n`", .validate = atLeastLeast};
+constexpr cli::BoolOption elsewhere{.longName = "elsewhere", .usage = "another command's"};
+
+unsigned offerDir(const cli::CompletionQuery& query, std::vector<cli::Candidate>& out) {
+  out.push_back({query.run[dir], "the folder"});
+  return cli::kDirectiveNoFileComp;
+}
+
+cli::Status readElsewhere(const cli::Run& run, cli::Arguments, cli::Io& io) {
+  return io.out.write(run[elsewhere] ? "yes\n" : "no\n");
+}
+
+constexpr cli::Command kSeen{.use = "seen",
+                             .shortDescription = "Seen",
+                             .options = cli::options<dir, least, most>,
+                             .action = readElsewhere,
+                             .completeArgs = offerDir};
+
+}  // namespace line
+
+TEST(Hooks, SeeWhatTheLineGaveBefore) {
+  const cli::Tree& tree = cli::CompiledTree<line::kSeen>::tree();
+  const auto answer = [&](const std::vector<std::string>& args) {
+    MemoryIo memory;
+    memory.env = {{"HOME", "/home/u"}};
+    return testing::answerInMemory(tree, args, memory);
+  };
+  // A value typed as ~/... reaches the hook as the shell will pass it.
+  const std::string summary = "Completion ended with directive: ShellCompDirectiveNoFileComp\n";
+  EXPECT_EQ(answer({"__complete", "--dir", "~/notes", ""}).out, "/home/u/notes\tthe folder\n:4\n");
+  EXPECT_EQ(answer({"__complete", "--dir=/x", ""}).out, "/x\tthe folder\n:4\n");
+  EXPECT_EQ(answer({"__complete", "--dir", "~", ""}).out, "~\tthe folder\n:4\n");
+  // A validator reads the options parsed before its own.
+  // (the parse passes; the action then reads what it should not, below)
+  EXPECT_TRUE(answer({"--least", "3", "--most", "5"}).err.starts_with("Error: command "));
+  const Outcome below = answer({"--least", "3", "--most", "2"});
+  EXPECT_EQ(below.status, 1);
+  EXPECT_TRUE(below.err.starts_with(
+      "Error: invalid argument \"2\" for \"--most\" flag: below --least\n"));
+  // An action reading an option its command does not have is a fault
+  // reported, not a silent default.
+  const Outcome misread = answer({});
+  EXPECT_EQ(misread.status, 1);
+  EXPECT_TRUE(misread.err.starts_with(
+      "Error: command \"seen\" read --elsewhere, an option it does not have\n"));
+}
+
 }  // namespace
 }  // namespace mnem

@@ -6,21 +6,32 @@
 #include <string>
 #include <vector>
 
+#include "cli/compile.h"
 #include "cmd/root.h"
 #include "memory_io.h"
 
 namespace mnem::testing {
 
+// The root with no command under it, whatever commands the program has:
+// the grammar and texts of the root alone, which the fuzzers check.
+inline constexpr cli::Command kBareRoot = cmd::rootCommand(cli::commands<>);
+inline const cli::Tree& bareRootTree() {
+  return cli::CompiledTree<kBareRoot>::tree();
+}
+
 struct RootRun {
-  explicit RootRun(std::map<std::string, std::string> env = {{"HOME", "/home/u"}}) {
+  explicit RootRun(std::map<std::string, std::string> env = {{"HOME", "/home/u"}},
+                   const cli::Tree& tree = cmd::programTree())
+      : tree(tree) {
     memory.env = std::move(env);
   }
 
   Outcome run(const std::vector<std::string>& args) {
-    const int status = cmd::answer(cmd::programTree(), argumentsOf(args), memory.io);
+    const int status = cmd::answer(tree, argumentsOf(args), memory.io);
     return {status, memory.out.text, memory.err.text, memory.merged};
   }
 
+  const cli::Tree& tree;
   MemoryIo memory;
 };
 
