@@ -125,6 +125,43 @@ TEST(Completion, ErrorLineComesBeforeTheAnswer) {
             debugLine("Subcommand 'mnem' does not support flag 'nope'") + ":0\n" + kDefault);
 }
 
+// The error line quotes typed words: whatever they hold, it stays one line of
+// visible characters, with each byte that is not shown as \xHH. The answer
+// and the summary keep their bytes.
+TEST(Completion, ErrorLineShowsTypedControlsEscaped) {
+  const struct {
+    std::string word, shown;
+  } cases[] = {
+      {"a\nb", R"(a\x0ab)"},
+      {"a\r\tb", R"(a\x0d\x09b)"},
+      {"\x1b]2;pwned\a", R"(\x1b]2;pwned\x07)"},
+      {"\x7f\x01", R"(\x7f\x01)"},
+      // C1 controls (U+0085, U+009D), bidirectional formatting (U+202E,
+      // U+2066, U+061C, U+200F) and the line separator U+2028.
+      {"a\u0085\u009d", R"(a\xc2\x85\xc2\x9d)"},
+      // NOLINTNEXTLINE(misc-misleading-bidirectional): the override is under test
+      {"\u202etxt.exe\u2066\u061c\u200f", R"(\xe2\x80\xaetxt.exe\xe2\x81\xa6\xd8\x9c\xe2\x80\x8f)"},
+      {"a\u2028b", R"(a\xe2\x80\xa8b)"},
+      // Bytes outside a valid sequence: stray, overlong, a surrogate, cut.
+      {"\xff\xfe", R"(\xff\xfe)"},
+      {"\xc0\xaf\xed\xa0\x80", R"(\xc0\xaf\xed\xa0\x80)"},
+      {"a\xe7\xac", R"(a\xe7\xac)"},
+      // A backslash is doubled, so that a typed "\x0a" is not a line feed.
+      {R"(a\x0a\)", R"(a\\x0a\\)"},
+      // Printable characters stay, next to the ranges escaped.
+      {"笔记 é\u00a0\u202f\u200d~", "笔记 é\u00a0\u202f\u200d~"},
+  };
+  for (const auto& c : cases) {
+    RootRun run;
+    const Outcome outcome = run.run({"__complete", "--" + c.word + "="});
+    EXPECT_EQ(outcome.out, ":0\n") << c.shown;
+    EXPECT_EQ(outcome.err,
+              debugLine("Subcommand 'mnem' does not support flag '" + c.shown + "'") + kDefault)
+        << c.shown;
+    EXPECT_EQ(outcome.status, 0) << c.shown;
+  }
+}
+
 TEST(Completion, NotARequest) {
   const std::vector<std::string> lines[] = {
       {"--", "__complete", "x"},     {"--vault", "__complete"}, {"-h", "__complete", "x"},

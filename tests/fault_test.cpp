@@ -3,13 +3,16 @@
 // debug logs that cannot be used. Whatever happens, the program gives its
 // answer on the streams that work, its exit status, and writes nothing but
 // the error line to a debug log.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -237,6 +240,127 @@ TEST_F(DebugLogFaults, FolderOrMissingFolderIsSkippedAndNothingIsCreated) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
                           std::filesystem::directory_iterator()),
             0);
+}
+
+// The trace's name may stand in a folder that others write to, such as /tmp,
+// where another user may have taken it first. Each case sets up the folder
+// `at`, whose "trace" the program is given, and says whether the error line
+// reaches the file `checked` there; the answer never changes.
+TEST_F(DebugLogFaults, OnlyTheUsersOwnLinksAndFilesAreWritten) {
+  // Acting as another user takes root; without it those cases are left out.
+  const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+  const uid_t other = nobody != nullptr ? nobody->pw_uid : 0;
+  // A symbolic link, of the other user when `others`.
+  const auto link = [&](const std::string& target, const std::string& name, bool others = false) {
+    std::filesystem::create_symlink(target, name);
+    if (others) {
+      ASSERT_EQ(::lchown(name.c_str(), other, other), 0) << name;
+    }
+  };
+  const struct {
+    const char* what;
+    std::function<void(const std::string& at)> setUp;
+    const char* checked;
+    bool written;
+    bool byOther;  // the case needs another user
+    bool runByOther;
+  } cases[] = {
+      {"another user's link",
+       [&](const std::string& at) { link(at + "/victim", at + "/trace", true); }, "victim", false,
+       true, false},
+      {"own link to another user's link",
+       [&](const std::string& at) {
+         link("hop", at + "/trace");
+         link(at + "/victim", at + "/hop", true);
+       },
+       "victim", false, true, false},
+      {"another user's file",
+       [&](const std::string& at) {
+         writeFile(at + "/trace", "kept\n");
+         ASSERT_EQ(::chown((at + "/trace").c_str(), other, other), 0);
+         ASSERT_EQ(::chmod((at + "/trace").c_str(), 0666), 0);
+       },
+       "trace", false, true, false},
+      // The user's own links are followed, relative ones from their folder.
+      {"own relative link", [&](const std::string& at) { link("victim", at + "/trace"); }, "victim",
+       true, false, false},
+      {"own link to a missing file", [&](const std::string& at) { link("new", at + "/trace"); },
+       "new", true, false, false},
+      {"own link of another user who runs it",
+       [&](const std::string& at) {
+         link(at + "/victim", at + "/trace", true);
+         ASSERT_EQ(::chown((at + "/victim").c_str(), other, other), 0);
+       },
+       "victim", true, true, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    if (c.byOther && nobody == nullptr) continue;
+    const std::string at = dir_ + "/" + std::to_string(n++);
+    std::filesystem::create_directory(at);
+    writeFile(at + "/victim", "kept\n");
+    c.setUp(at);
+    const std::string checked = at + "/" + c.checked;
+    const std::string before = readFile(checked);
+    const Finished f =
+        run(kAnswerWithError, at + "/trace", c.runByOther ? static_cast<int>(other) : -1);
+    expectUnchanged(kAnswerWithError, f, c.what);
+    EXPECT_EQ(readFile(checked), c.written ? before + kErrorLine : before) << c.what;
+  }
+}
+
+// Typed words in the error line, as the trace file and standard error get it:
+// one line, with nothing raw that a terminal would act on.
+TEST_F(DebugLogFaults, TypedControlsAreEscapedInTheFileAndOnStandardError) {
+  const std::string log = dir_ + "/debug.log";
+  const struct {
+    std::string word, shown;
+  } cases[] = {
+      {"--x\nevil::0:0::/root:/bin/sh", R"(--x\x0aevil::0:0::/root:/bin/sh)"},
+      // NOLINTNEXTLINE(misc-misleading-bidirectional): the override is under test
+      {"--\x1b]2;pwned\a\u009d\xe2\x80\xae\xff", R"(--\x1b]2;pwned\x07\xc2\x9d\xe2\x80\xae\xff)"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(log);
+    const std::string line = testing::debugLine("Error while parsing flags from args [" + c.shown +
+                                                "]: unknown flag: " + c.shown);
+    const Line expected = {{"__complete", c.word, ""}, ":0\n", line + kDefault, 0};
+    expectUnchanged(expected, run(expected, log), c.shown);
+    EXPECT_EQ(readFile(log), line) << c.shown;
+  }
+}
+
+// A FIFO is never waited for: without a reader (also behind the user's own
+// link) it is skipped; with a reader that does not read, a line larger than
+// it holds is a failed write, which ends the run.
+TEST_F(DebugLogFaults, FifoIsNeverWaitedFor) {
+  const std::string fifo = dir_ + "/fifo";
+  const std::string link = dir_ + "/link";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::filesystem::create_symlink(fifo, link);
+  const std::string big(std::size_t{100} * 1024, 'x');
+  const struct {
+    std::string log;
+    bool idleReader;
+    Line line;
+  } cases[] = {
+      {link, false, kAnswerWithError},
+      {fifo,
+       true,
+       {{"__complete", "--" + big + "="},
+        "",
+        "Error: write " + fifo + ": resource temporarily unavailable\n",
+        1}},
+  };
+  for (const auto& c : cases) {
+    const int reader = c.idleReader ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    const Finished f = mnem::run({.args = c.line.args,
+                                  .env = {"HOME=/home/u", "BASH_COMP_DEBUG_FILE=" + c.log},
+                                  .alarmSeconds = 10});
+    if (reader >= 0) ::close(reader);
+    EXPECT_EQ(f.signal, 0) << c.log;
+    expectUnchanged(c.line, f, c.log);
+  }
 }
 
 }  // namespace

@@ -151,11 +151,12 @@ void appendDirectiveName(std::string& out, unsigned directive) {
 }
 
 // Writes "[Debug] [Error] <text>" to the debug file named by
-// BASH_COMP_DEBUG_FILE, when it can be opened, and to standard error. A
-// failed write to the file is reported at once and returned as an error
-// already reported.
+// BASH_COMP_DEBUG_FILE, when it can be opened, and to standard error. The
+// text holds typed words: escaped, it is one line whatever they hold, and
+// sends no control to a terminal that shows the file. A failed write to the
+// file is reported at once and returned as an error already reported.
 Status reportCompletionError(std::string_view text, Io& io) {
-  const std::string line = concat({"[Debug] [Error] ", text, "\n"});
+  const std::string line = concat({"[Debug] [Error] ", visibleLine(text), "\n"});
   const char* path = io.env("BASH_COMP_DEBUG_FILE");
   if (path != nullptr && *path != '\0') {
     AppendFile log(path);

@@ -3,11 +3,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/select.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
+#include <string>
 
 namespace mnem::cli {
 namespace {
@@ -25,18 +29,65 @@ bool waitUntilWritable(int fd) {
   return ::select(fd + 1, nullptr, &writable, nullptr, nullptr) >= 0 || errno == EINTR;
 }
 
-// Opens `path` for AppendFile, or returns -1.
+// The most symbolic links followed from the named path to the file, as the
+// system counts them.
+constexpr int kMaxLinks = 40;
+
+// The path that the symbolic link `name` stands for, when the link belongs to
+// `user`: absolute, or relative to the link's folder. Empty otherwise. The
+// owner and the target are read from one descriptor of the link itself, so
+// that a link swapped in meanwhile cannot be the one followed.
+std::string ownLinkTarget(const std::string& name, uid_t user) {
+  const int link = ::open(name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (link < 0) return {};
+  struct stat status {};
+  std::array<char, PATH_MAX> target{};
+  ssize_t length = -1;
+  if (::fstat(link, &status) == 0 && S_ISLNK(status.st_mode) && status.st_uid == user) {
+    length = ::readlinkat(link, "", target.data(), target.size());
+  }
+  ::close(link);
+  if (length <= 0 || static_cast<std::size_t>(length) == target.size()) return {};
+  const std::string_view text(target.data(), static_cast<std::size_t>(length));
+  const std::size_t slash = name.rfind('/');
+  if (text.starts_with('/') || slash == std::string::npos) return std::string(text);
+  return name.substr(0, slash + 1).append(text);
+}
+
+// Opens `path` for AppendFile, or returns -1. In a folder that others may
+// write to, the name may have been taken before the first run by a link or a
+// file of another user: a symbolic link as the last component is followed
+// only when it belongs to the user running the program (one link at a time,
+// each checked), and a regular file or FIFO must belong to that user too.
+// Other files, such as /dev/null or a terminal, are the user's own choice.
 int openForAppend(const char* path) {
-  // Without O_NONBLOCK, opening a FIFO waits for a reader: the run would
-  // hang. With it, a FIFO without a reader fails at once (ENXIO).
-  const int fd =
-      ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
-  if (fd < 0 || fd > STDERR_FILENO) return fd;
-  // A standard stream is closed and could not be opened on /dev/null: the
-  // file must not receive what is meant for that stream.
-  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  ::close(fd);
-  return moved;
+  const uid_t user = ::geteuid();
+  std::string name = path;
+  for (int links = 0; links <= kMaxLinks && !name.empty(); ++links) {
+    // Without O_NONBLOCK, opening a FIFO waits for a reader: the run would
+    // hang. With it, a FIFO without a reader fails at once (ENXIO).
+    const int fd = ::open(
+        name.c_str(),
+        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+      if (errno != ELOOP) return -1;
+      name = ownLinkTarget(name, user);
+      continue;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 ||
+        ((S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode)) && status.st_uid != user)) {
+      ::close(fd);
+      return -1;
+    }
+    if (fd > STDERR_FILENO) return fd;
+    // A standard stream is closed and could not be opened on /dev/null: the
+    // file must not receive what is meant for that stream.
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(fd);
+    return moved;
+  }
+  return -1;
 }
 
 }  // namespace

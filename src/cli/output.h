@@ -58,8 +58,10 @@ class AppendFile {
  public:
   // Opens `path` write-only for appending, creating it with mode 0644 (less
   // the umask) when missing. It is skipped (`isOpen` false) when it cannot
-  // be opened, when it is a FIFO without a reader, and when it would take
-  // the place of a closed standard stream.
+  // be opened, when it is a FIFO without a reader, when it would take the
+  // place of a closed standard stream, when reaching it takes a symbolic
+  // link of another user as its last component, and when it is a regular
+  // file or a FIFO of another user.
   explicit AppendFile(const char* path);
   AppendFile(const AppendFile&) = delete;
   AppendFile& operator=(const AppendFile&) = delete;

@@ -122,6 +122,13 @@ Decoded decodeUtf8(std::string_view text) {
   return {c, length};
 }
 
+// Characters that are not controls but change how a line is shown: they
+// reorder the text around them, or break the line.
+bool reordersOrBreaksLines(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+
 // The Unicode white space at the start of `text`, in bytes.
 std::size_t leadingSpace(std::string_view text) {
   std::size_t at = 0;
@@ -197,6 +204,29 @@ std::string concat(std::initializer_list<std::string_view> pieces) {
 std::string quoteText(std::string_view text) {
   std::string out;
   appendQuotedText(out, text);
+  return out;
+}
+
+std::string visibleLine(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    const Decoded d = byte < 0x80 ? Decoded{byte, 1} : decodeUtf8(text.substr(at));
+    const char32_t c = d.codePoint;
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == Decoded::kInvalid || c < 0x20 || (c >= 0x7F && c < 0xA0) ||
+               reordersOrBreaksLines(c)) {
+      for (const char escaped : text.substr(at, d.length)) {
+        out += "\\x";
+        appendHex<2>(out, static_cast<unsigned char>(escaped));
+      }
+    } else {
+      out += text.substr(at, d.length);
+    }
+    at += d.length;
+  }
   return out;
 }
 

@@ -18,6 +18,13 @@ std::string concat(std::initializer_list<std::string_view> pieces);
 std::string quoteText(std::string_view text);
 void appendQuotedText(std::string& out, std::string_view text);
 
+// `text` as one line of visible characters, for a trace line: each byte of
+// a control character (C0, DEL, C1), of a character that reorders or breaks
+// lines (bidirectional formatting, line and paragraph separators) and each
+// byte outside a valid UTF-8 sequence becomes \xHH, and a backslash \\;
+// everything else stays as it is.
+std::string visibleLine(std::string_view text);
+
 // The single-quoted form of one byte, read as the code point of its value.
 std::string quoteChar(unsigned char byte);
 
