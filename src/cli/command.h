@@ -72,14 +72,14 @@ struct Command {
   [[nodiscard]] constexpr std::string_view name() const { return use.substr(0, use.find(' ')); }
 };
 
-// The compiled tree: a block of 32-bit words for each command, records of
-// plain numbers and the texts' bytes. A block holds no address, so that
-// the loader has nothing to fix up in it, however many commands there are;
-// blocks and the pointers of the declarations (actions, bound variables,
-// hooks) are reached through code the compiler writes for each command
-// (compile.h). Records are found by their position in words, texts by
-// their position in bytes, both within the command's block; every record is
-// a whole number of words without padding.
+// The compiled tree: a block for each command, 32-bit words of records of
+// plain numbers and, beside them, the bytes of its texts. A block holds no
+// address, so that the loader has nothing to fix up in it, however many
+// commands there are; blocks and the pointers of the declarations
+// (actions, bound variables, hooks) are reached through code the compiler
+// writes for each command (compile.h). Records are found by their position
+// in the words, texts by their position in the bytes; every record is a
+// whole number of words without padding.
 struct TextRef {
   std::uint32_t at = 0;
   std::uint32_t size = 0;

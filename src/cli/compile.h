@@ -6,10 +6,10 @@
 //   inline constexpr cli::Command rootCmd{.use = "notes", .children = cli::commands<listCmd>};
 //   const cli::Tree& tree = cli::CompiledTree<rootCmd>::tree();
 //
-// Each command becomes one block of 32-bit words of its own: its record,
-// its options' records and lists, the names of its children sorted for
-// lookup, and the texts' bytes. A block holds no address, so the loader has
-// nothing to fix up in it; a run reaches a block, and the command's
+// Each command becomes a block of its own: 32-bit words that hold its
+// record, its options' records and lists, and the names of its children
+// sorted for lookup, and beside them its texts' bytes. A block holds no
+// address, so the loader has nothing to fix up in it; a run reaches a block, and the command's
 // functions and variables, through code written for each command and found
 // by halving the command numbers, so a run touches the blocks of the
 // commands it walks and no other, however many there are. Every fault of a
