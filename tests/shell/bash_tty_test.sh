@@ -247,4 +247,31 @@ see umask 'mnem --d' 'Tab' "\
 check 'mode of a new trace' "$(stat -c %a "$trace")" 644
 trace=''
 
+# A trace on a full disk: mnem fails with no answer, and file names are
+# offered, in silence.
+trace=/dev/full
+see user 'mnem --nosuch al' 'Tab' "\
+\$ mnem --nosuch alpha.txt $tty_cursor"
+trace=''
+
+# start_stub NAME=VALUE...: lib.sh's cases, the stand-in first on PATH.
+start_stub() {
+    stub_env=("PATH=$tmp/stub:$system_path" "$@")
+    start_shell user
+    stub_env=()
+}
+see_hostile_answers "\$ mnem al?(pha.txt )$tty_cursor"
+see_interrupted "\$ mnem al$tty_cursor"
+see_long_words
+see_trace_hostile bash
+
+# Descriptions with C1 controls, invalid bytes and an override, which
+# readline would show raw: shown as %q writes them.
+stub_env=("PATH=$tmp/stub:$system_path" STUB_FILTER=1 "STUB_ANSWER=$(hostile_answer)")
+see user 'mnem --h1' 'Tab Tab' "\
+\$ mnem --h1
+XX
+\$ mnem --h1$tty_cursor"
+stub_env=()
+
 finish
