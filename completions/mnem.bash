@@ -25,8 +25,8 @@
 # text is escaped or shown: no shell loop runs once per character, nor once
 # per candidate of mnem's but to align descriptions in a list; the line is
 # taken one quote, escape, redirection or COMP_WORDBREAKS character at a
-# time. mnem is the only process started. (bash 4.4 or later: `local -`,
-# ${var@Q}.)
+# time. mnem is the only program run (beside it, one subshell reads the INT
+# trap: see __mnem_request). (bash 4.4 or later: `local -`, ${var@Q}.)
 #
 # An alias whose first word is mnem completes as mnem, with the words it
 # carries (see __mnem_alias_words). With BASH_COMP_DEBUG_FILE set, each
@@ -537,6 +537,8 @@ __mnem_has_long_line() {
 # lines.
 __mnem_trace_words() {
     local IFS=''
+    reply=''
+    ((${#traced[@]})) || return 0
     if [[ ${traced[*]} == *[![:print:]]* ]]; then
         printf -v reply ' %q' "${traced[@]}"
     else
@@ -570,13 +572,19 @@ __mnem_add_candidates() {
 # land in, one per line.
 __mnem_escape() {
     local -a list
-    local s i
+    local s i word
     if [[ -z $quoted ]]; then
         printf -v reply '%q\n' "${kept[@]}"
+        [[ $reply == *[$__mnem_bidi]* ]] || return 0
+        reply=''
+        for word in "${kept[@]}"; do
+            __mnem_ansi_quote
+            reply+=$s$'\n'
+        done
         return 0
     fi
     printf -v s '%s\n' "${kept[@]}"
-    if [[ $s != *[![:print:]$'\n']* ]]; then
+    if [[ $s != *[![:print:]$'\n']* && $s != *[$__mnem_bidi]* ]]; then
         __mnem_escape_in_quote
         reply=$s
         return 0
@@ -586,14 +594,35 @@ __mnem_escape() {
     list=("${kept[@]}")
     reply=''
     for i in "${!list[@]}"; do
-        if [[ ${list[i]} == *[![:print:]]* ]]; then
-            printf -v s '%q' "${list[i]}"
+        if [[ ${list[i]} == *[![:print:]]* || ${list[i]} == *[$__mnem_bidi]* ]]; then
+            word=${list[i]}
+            __mnem_ansi_quote
             s=${quoted: -1}$s${quoted: -1}$'\n'
         else
             s=${list[i]}$'\n'
             __mnem_escape_in_quote
         fi
         reply+=$s
+    done
+}
+
+# Bidirectional overrides (U+200E, U+200F, U+202A to U+202E, U+2066 to
+# U+2069): printable to bash, they would reorder the line on the screen.
+__mnem_bidi=$'\xe2\x80\x8e\xe2\x80\x8f\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x80\xae\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9'
+
+# Sets `s` to `word` as %q writes it, but in the $'...' form and with each
+# bidirectional override as \u202e when it holds one.
+__mnem_ansi_quote() {
+    local code c
+    printf -v s '%q' "$word"
+    [[ $word == *[$__mnem_bidi]* ]] || return 0
+    if [[ $s != "\$'"* ]]; then
+        s=${word//\\/\\\\}
+        s="\$'${s//\'/\\\'}'"
+    fi
+    for code in 200e 200f 202a 202b 202c 202d 202e 2066 2067 2068 2069; do
+        printf -v c "\\u$code"
+        [[ $s == *"$c"* ]] && s=${s//"$c"/\\u$code}
     done
 }
 
@@ -673,17 +702,14 @@ __mnem_describe() {
 # with one of those is shown as %q writes it, $'\302\235' (the override as
 # \u202e): its characters as the words show theirs.
 __mnem_show_notes() {
-    local i c bidi
-    local -a codes=(200e 200f 202a 202b 202c 202d 202e 2066 2067 2068 2069)
-    if [[ ${notes[*]} == *[![:print:]]* ]]; then
-        for i in "${!notes[@]}"; do
-            [[ ${notes[i]} == *[![:print:]]* ]] && printf -v 'notes[i]' '%q' "${notes[i]}"
-        done
-    fi
-    # The overrides are printable to bash: each replaced by its code.
-    for c in "${codes[@]}"; do
-        printf -v bidi "\\u$c"
-        [[ $bidi == \\* || ${notes[*]} != *"$bidi"* ]] || notes=("${notes[@]//"$bidi"/\\u$c}")
+    local i s word
+    [[ ${notes[*]} == *[![:print:]]* || ${notes[*]} == *[$__mnem_bidi]* ]] || return 0
+    for i in "${!notes[@]}"; do
+        if [[ ${notes[i]} == *[![:print:]]* || ${notes[i]} == *[$__mnem_bidi]* ]]; then
+            word=${notes[i]}
+            __mnem_ansi_quote
+            notes[i]=$s
+        fi
     done
 }
 

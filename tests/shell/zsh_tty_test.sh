@@ -58,22 +58,22 @@ hostile_left_out_at() {
 see_hostile_inserted zsh
 unset -f hostile_left_out_at
 see_hostile_listed zsh "\
---h01\"; touch pwned #    -- double quote ends the word
---h02'; touch pwned #    -- single quote ends the word
---h03\$(touch pwned)      -- command substitution
---h04\`touch pwned\`       -- backquotes
---h05 a b                -- blanks
---h06\\\"\\'\\               -- backslashes and quotes
---h07{a,b}*?[x]~!\$HOME   -- braces, globs, tilde, history, variable
---h08;|&<>()             -- operators
---h09^[]2;pwned^G^[[31m  -- escape sequences in the word
---h10                    -- description ^[]2;pwned^G^[[41mred^[[0m with escapes
---h11^A^?                -- other control bytes
---h12笔记 ü              -- non-ASCII
---h13=x=y                -- equals signs
---h14                    -- blank at the end
---h15\\M-^[31m\\M-^E\\u202e   -- C1 \\M-^]\\M-^P and \\u202e in both
---h16\\M-^?\\M-~           -- invalid \\M-C bytes"
+--h01\"; touch pwned #     -- double quote ends the word
+--h02'; touch pwned #     -- single quote ends the word
+--h03\$(touch pwned)       -- command substitution
+--h04\`touch pwned\`        -- backquotes
+--h05 a b                 -- blanks
+--h06\\\"\\'\\                -- backslashes and quotes
+--h07{a,b}*?[x]~!\$HOME    -- braces, globs, tilde, history, variable
+--h08;|&<>()              -- operators
+--h09^[]2;pwned^G^[[31m   -- escape sequences in the word
+--h10                     -- description ^[]2;pwned^G^[[41mred^[[0m with escapes
+--h11^A^?                 -- other control bytes
+--h12笔记 ü               -- non-ASCII
+--h13=x=y                 -- equals signs
+--h14                     -- blank at the end
+--h15\\M-^[31m\\M-^E\\u202e  -- C1 \\M-^]\\M-^P and \\u202e in both
+--h16\\M-^?\\M-~            -- invalid \\M-C bytes"
 
 # Words with and without a description, some of them two columns a
 # character: padded by width, and no "--" where there is no description.
