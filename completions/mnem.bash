@@ -520,15 +520,22 @@ __mnem_complete() {
     return 0
 }
 
-# Succeeds when one of `lines` is 131072 bytes long or longer: cut to
-# 131071 bytes each, they are then shorter together. Only an answer that
-# long may hold one.
+# Succeeds when one of `lines` is 131072 bytes long or longer. Such a line
+# holds a whole block of 64 KiB of the answer from an offset that is a
+# multiple of 64 KiB, without a line feed: the lines are measured only when
+# one of those blocks has none.
 __mnem_has_long_line() {
-    local cut whole
-    ((${#out} > 131071)) || return 1
-    printf -v cut '%.131071s' "${lines[@]}"
-    printf -v whole '%s' "${lines[@]}"
-    ((${#cut} < ${#whole}))
+    local -i size=${#out} off=0
+    local i
+    ((size > 131071)) || return 1
+    while ((off + 65536 <= size)) && [[ ${out:off:65536} == *$'\n'* ]]; do
+        ((off += 65536))
+    done
+    ((off + 65536 <= size)) || return 1
+    for i in "${!lines[@]}"; do
+        ((${#lines[i]} > 131071)) && return 0
+    done
+    return 1
 }
 
 # Sets `reply` to the words of `traced` for the trace, each after a blank:
