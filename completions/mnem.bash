@@ -25,8 +25,8 @@
 # text is escaped or shown: no shell loop runs once per character, nor once
 # per candidate of mnem's but to align descriptions in a list; the line is
 # taken one quote, escape, redirection or COMP_WORDBREAKS character at a
-# time. mnem is the only process started. (bash 4.4 or later: `local -`,
-# ${var@Q}.)
+# time. mnem is the only program run (beside it, one subshell reads the INT
+# trap: see __mnem_request). (bash 4.4 or later: `local -`, ${var@Q}.)
 #
 # An alias whose first word is mnem completes as mnem, with the words it
 # carries (see __mnem_alias_words). With BASH_COMP_DEBUG_FILE set, each
@@ -345,16 +345,23 @@ __mnem_alias_words() {
 }
 
 # Appends the line "[mnem.bash] $1" to $BASH_COMP_DEBUG_FILE, if set, as mnem
-# appends to it: never waiting for a FIFO's reader (read-write, a FIFO opens
-# at once, and what no reader takes goes when it is closed), silent when the
-# file cannot be opened, and created with mode 0644 less the umask.
+# appends to it: silent when the file cannot be opened, created with mode
+# 0644 less the umask, and never through a symbolic link (one that another
+# user put there would send the line to a file of their choosing): a link is
+# passed over, before and after the file is opened, and a new file is made
+# with noclobber's O_EXCL, which no link gets through. A FIFO opens at once
+# read-write, and takes at most 4096 bytes of a line (ending in "[cut]"),
+# which one without a reader holds whole: a write never waits for a reader.
 __mnem_trace() {
     local file=${BASH_COMP_DEBUG_FILE-} line="[mnem.bash] $1"$'\n'
-    local umask='' key value IFS=$' \t\n'
+    local umask='' key value fd='' IFS=$' \t\n'
+    local -
+    [[ -L $file ]] && return 0
     if [[ -p $file ]]; then
-        printf '%s' "$line" 2>/dev/null 1<>"$file"
+        { exec {fd}<>"$file"; } 2>/dev/null
+        ((${#line} > 4096)) && line="${line:0:4090}[cut]"$'\n'
     elif [[ -e $file ]]; then
-        printf '%s' "$line" 2>/dev/null >>"$file"
+        { exec {fd}>>"$file"; } 2>/dev/null
     else
         # The umask, which bash shows only on standard output.
         while read -r key value; do
@@ -364,9 +371,15 @@ __mnem_trace() {
             printf -v value '%04o' $((8#$umask | 8#022))
             umask "$value"
         fi
-        printf '%s' "$line" 2>/dev/null >>"$file"
+        set -C
+        { exec {fd}>"$file"; } 2>/dev/null
         [[ -n $umask && $umask != *[!0-7]* ]] && umask "$umask"
     fi
+    [[ -n $fd ]] || return 0
+    if [[ ! -L $file && /dev/fd/$fd -ef $file ]]; then
+        printf '%s' "$line" 2>/dev/null >&"$fd"
+    fi
+    exec {fd}>&-
     return 0
 }
 
@@ -380,14 +393,28 @@ __mnem_trace_request() {
 # Runs mnem, in the user's environment, its answer in `out`. Its standard
 # error goes to /dev/null from outside the command substitution: a
 # redirection inside would cost a second process. (exec would save it too,
-# but when exec fails it leaves the terminal unready for readline.)
+# but when exec fails it leaves the terminal unready for readline.) While it
+# runs, C-c is trapped: it still ends mnem (a command gets the signal's
+# default back), but bash then goes on, where readline would otherwise
+# discard the line at the next key; the trap there was is put back (the
+# one subshell, $(trap -p INT), runs no program).
 __mnem_request() {
+    local status saved
+    saved=$(trap -p INT)
+    trap : INT
     { out=$(command "$prog" __complete "${args[@]}"); } 2>/dev/null
+    status=$?
+    if [[ -n $saved ]]; then
+        eval "$saved"
+    else
+        trap - INT
+    fi
+    return "$status"
 }
 
 __mnem_complete() {
     local -a words lines=() kept=() expansion=() args traced
-    local brkpre quoted redir cur prog out dline directive=0 got reply
+    local brkpre quoted redir cur prog out dline='' directive=0 got reply status
     local vprefix='' value tail name IFS=$' \t\n'
     # The cursor's position counts characters; all that follows runs on
     # bytes, but for what is shown (see __mnem_user_locale).
@@ -430,21 +457,40 @@ __mnem_complete() {
     args=("${words[@]:1}")
     [[ -n ${BASH_COMP_DEBUG_FILE-} ]] && __mnem_user_locale __mnem_trace_request
     got='no answer'
-    if __mnem_user_locale __mnem_request; then
+    __mnem_user_locale __mnem_request
+    status=$?
+    if ((status == 130)); then
+        # C-c, which ended mnem, ends the completion: the line stays as
+        # typed, without the file names of -o default.
+        [[ -n ${BASH_COMP_DEBUG_FILE-} ]] && __mnem_trace "got: $got"
+        compopt +o default 2>/dev/null
+        return 0
+    fi
+    # More than 4 MiB is more than mnem ever answers, and takes bash seconds.
+    if ((status == 0 && ${#out} <= 4194304)); then
         IFS=$'\n'
         lines=($out)
         IFS=$' \t\n'
-        dline=${lines[-1]-}
-        unset 'lines[-1]'
-        if [[ $dline == :* && $dline != : && ${dline#:} != *[!0-9]* ]]; then
-            directive=$((10#${dline#:})) got=$dline
+        if ((${#lines[@]})); then
+            dline=${lines[-1]}
+            unset 'lines[-1]'
+        fi
+        # A directive of more digits than a number holds is no answer, and so
+        # is a line that no command could take as an argument (Linux's limit
+        # on one), which readline would take seconds over.
+        if [[ $dline =~ ^:0*([0-9]{1,18})$ ]] && ! __mnem_has_long_line; then
+            directive=$((10#${BASH_REMATCH[1]})) got=$dline
         else
             lines=()
         fi
     fi
     if [[ -n ${BASH_COMP_DEBUG_FILE-} ]]; then
         traced=("${lines[@]/$'\t'*/}")
-        [[ $got != 'no answer' ]] && printf -v got '%s' "$got" "${traced[@]/#/ }"
+        if [[ $got != 'no answer' ]]; then
+            # Words with a character that cannot be shown are $'...' quoted.
+            __mnem_user_locale __mnem_trace_words
+            got+=$reply
+        fi
         __mnem_trace "got: $got"
     fi
 
@@ -474,6 +520,39 @@ __mnem_complete() {
     return 0
 }
 
+# Succeeds when one of `lines` is 131072 bytes long or longer. Such a line
+# holds a whole block of 64 KiB of the answer from an offset that is a
+# multiple of 64 KiB, without a line feed: the lines are measured only when
+# one of those blocks has none.
+__mnem_has_long_line() {
+    local -i size=${#out} off=0
+    local i
+    ((size > 131071)) || return 1
+    while ((off + 65536 <= size)) && [[ ${out:off:65536} == *$'\n'* ]]; do
+        ((off += 65536))
+    done
+    ((off + 65536 <= size)) || return 1
+    for i in "${!lines[@]}"; do
+        ((${#lines[i]} > 131071)) && return 0
+    done
+    return 1
+}
+
+# Sets `reply` to the words of `traced` for the trace, each after a blank:
+# as they are, or all quoted ($'\e') when one holds a character that cannot
+# be shown, so that the trace reads as it was written and a request is two
+# lines.
+__mnem_trace_words() {
+    local IFS=''
+    reply=''
+    ((${#traced[@]})) || return 0
+    if [[ ${traced[*]} == *[![:print:]]* ]]; then
+        printf -v reply ' %q' "${traced[@]}"
+    else
+        printf -v reply ' %s' "${traced[@]}"
+    fi
+}
+
 # Sets COMPREPLY to the candidates in `lines` from where readline replaces
 # on, escaped; when readline lists them, with their descriptions.
 __mnem_add_candidates() {
@@ -500,13 +579,19 @@ __mnem_add_candidates() {
 # land in, one per line.
 __mnem_escape() {
     local -a list
-    local s i
+    local s i word
     if [[ -z $quoted ]]; then
         printf -v reply '%q\n' "${kept[@]}"
+        [[ $reply == *[$__mnem_bidi]* ]] || return 0
+        reply=''
+        for word in "${kept[@]}"; do
+            __mnem_ansi_quote
+            reply+=$s$'\n'
+        done
         return 0
     fi
     printf -v s '%s\n' "${kept[@]}"
-    if [[ $s != *[![:print:]$'\n']* ]]; then
+    if [[ $s != *[![:print:]$'\n']* && $s != *[$__mnem_bidi]* ]]; then
         __mnem_escape_in_quote
         reply=$s
         return 0
@@ -516,14 +601,35 @@ __mnem_escape() {
     list=("${kept[@]}")
     reply=''
     for i in "${!list[@]}"; do
-        if [[ ${list[i]} == *[![:print:]]* ]]; then
-            printf -v s '%q' "${list[i]}"
+        if [[ ${list[i]} == *[![:print:]]* || ${list[i]} == *[$__mnem_bidi]* ]]; then
+            word=${list[i]}
+            __mnem_ansi_quote
             s=${quoted: -1}$s${quoted: -1}$'\n'
         else
             s=${list[i]}$'\n'
             __mnem_escape_in_quote
         fi
         reply+=$s
+    done
+}
+
+# Bidirectional overrides (U+200E, U+200F, U+202A to U+202E, U+2066 to
+# U+2069): printable to bash, they would reorder the line on the screen.
+__mnem_bidi=$'\xe2\x80\x8e\xe2\x80\x8f\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x80\xae\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9'
+
+# Sets `s` to `word` as %q writes it, but in the $'...' form and with each
+# bidirectional override as \u202e when it holds one.
+__mnem_ansi_quote() {
+    local code c
+    printf -v s '%q' "$word"
+    [[ $word == *[$__mnem_bidi]* ]] || return 0
+    if [[ $s != "\$'"* ]]; then
+        s=${word//\\/\\\\}
+        s="\$'${s//\'/\\\'}'"
+    fi
+    for code in 200e 200f 202a 202b 202c 202d 202e 2066 2067 2068 2069; do
+        printf -v c "\\u$code"
+        [[ $s == *"$c"* ]] && s=${s//"$c"/\\u$code}
     done
 }
 
@@ -582,6 +688,7 @@ __mnem_describe() {
         kept+=("$word")
         notes+=("${line:${#word} + 1}")
     done
+    __mnem_show_notes
     __mnem_escape
     IFS=$'\n'
     COMPREPLY=($reply)
@@ -593,6 +700,23 @@ __mnem_describe() {
         [[ -n ${notes[i]} ]] || continue
         printf -v pad '%*s' $((width - ${#COMPREPLY[i]} + 2)) ''
         COMPREPLY[i]+="$pad(${notes[i]})"
+    done
+}
+
+# Makes the descriptions in `notes` safe to show: readline shows a C0
+# control as ^X, but a C1 control (which a terminal without UTF-8 takes as
+# one), an invalid byte or a bidirectional override as it is. A description
+# with one of those is shown as %q writes it, $'\302\235' (the override as
+# \u202e): its characters as the words show theirs.
+__mnem_show_notes() {
+    local i s word
+    [[ ${notes[*]} == *[![:print:]]* || ${notes[*]} == *[$__mnem_bidi]* ]] || return 0
+    for i in "${!notes[@]}"; do
+        if [[ ${notes[i]} == *[![:print:]]* || ${notes[i]} == *[$__mnem_bidi]* ]]; then
+            word=${notes[i]}
+            __mnem_ansi_quote
+            notes[i]=$s
+        fi
     done
 }
 

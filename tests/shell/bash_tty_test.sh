@@ -247,4 +247,40 @@ see umask 'mnem --d' 'Tab' "\
 check 'mode of a new trace' "$(stat -c %a "$trace")" 644
 trace=''
 
+# A trace on a full disk: mnem fails with no answer, and file names are
+# offered, in silence.
+trace=/dev/full
+see user 'mnem --nosuch al' 'Tab' "\
+\$ mnem --nosuch alpha.txt $tty_cursor"
+trace=''
+
+# start_stub NAME=VALUE...: lib.sh's cases, the stand-in first on PATH.
+start_stub() {
+    stub_env=("PATH=$tmp/stub:$system_path" "$@")
+    start_shell user
+    stub_env=()
+}
+see_hostile_answers "\$ mnem al?(pha.txt )$tty_cursor"
+see_interrupted "\$ mnem al$tty_cursor"
+see_long_words
+see_trace_hostile bash
+
+# Words and descriptions with control characters, C1 controls, invalid
+# bytes or an override, which readline would show raw: shown as %q writes
+# them, the override as its code. (No NUL: bash's command substitution drops
+# it before the script sees the answer.)
+printf -v answer '%s\n' "${hostile_candidates[@]}" :4
+stub_env=("PATH=$tmp/stub:$system_path" STUB_FILTER=1 "STUB_ANSWER=${answer//\\/\\\\}")
+see user 'mnem --h1' 'Tab Tab' "\
+\$ mnem --h1
+\$'--h11\\001\\177'                   (other control bytes)
+\$'--h15\\302\\23331m\\302\\205\\u202e'  (\$'C1 \\302\\235\\302\\220 and \\u202e in both')
+\$'--h16\\377\\376'                   (\$'invalid \\303 bytes')
+--h10                              (\$'description \\E]2;pwned\\a\\E[41mred\\E[0m with escapes')
+--h12笔记\\ ü                         (non-ASCII)
+--h13=x=y                          (equals signs)
+--h14\\                             (blank at the end)
+\$ mnem --h1$tty_cursor"
+stub_env=()
+
 finish

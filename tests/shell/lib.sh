@@ -166,3 +166,124 @@ see_trace_faults() {
 [mnem.$2] got: :4 --vault"
     trace=''
 }
+
+# The cases below start their shell with `start_stub NAME=VALUE...`, which
+# each test defines: its shell with the stand-in mnem first on PATH and
+# those settings added.
+
+# see_interrupted WANT: `mnem al` TAB while mnem hangs, then C-c once it
+# runs: the screen is WANT (the shell back at its prompt, the line as typed,
+# nothing inserted), and stays so.
+see_interrupted() {
+    local i
+    rm -f "$tmp/runs"
+    start_stub STUB_SLEEP=infinity "STUB_RUNS=$tmp/runs" 'STUB_ANSWER=alpha\n:4\n'
+    tty_wait "*\$ $tty_cursor" 30 >/dev/null
+    tty_type 'mnem al'
+    tty_keys Tab
+    for ((i = 0; i < 100; i++)); do [[ -e $tmp/runs ]] && break; sleep 0.1; done
+    tty_keys C-c
+    tty_expect 'mnem al Tab C-c, mnem hanging' "$1" 10
+    sleep 1
+    check 'mnem al Tab C-c, a second later' "$(tty_screen)" "$1"
+}
+
+# see_long_words: answers of one 100 KB word with a description, and of a
+# hundred (10 MB): after `mnem al` TAB, the shell answers tty_sync (it has
+# completed, listed or fallen back to file names) within a generous bound
+# (2 s are asked for).
+see_long_words() {
+    local word n count answer=$tmp/long.answer
+    word=al$(head -c 100000 /dev/zero | tr '\0' x)
+    for count in 1 100; do
+        for ((n = 1; n <= count; n++)); do printf '%s%s\tlong word %s\n' "$word" "$n" "$n"; done >"$answer"
+        echo :4 >>"$answer"
+        start_stub "STUB_ANSWER_FILE=$answer"
+        tty_wait "*\$ $tty_cursor" 30 >/dev/null
+        tty_type 'mnem al'
+        tty_keys Tab
+        if ! tty_sync 4; then
+            printf 'FAIL: %s words of 100 KB: no answer to tty_sync within 4 s\n' "$count"
+            ((failures++))
+        fi
+    done
+}
+
+# see_hostile_answers WANT: for each answer of hostile_answers (hostile.sh),
+# `mnem al` TAB in a new shell (start_stub) whose stand-in gives it: the
+# screen must match the pattern WANT (the line as typed or a file name
+# inserted, nothing printed), within a generous bound, and nothing may run.
+see_hostile_answers() {
+    local entry name answer screen file=$tmp/hostile.answer
+    for entry in "${hostile_answers[@]}"; do
+        name=${entry%%$'\t'*} answer=${entry#*$'\t'}
+        rm -f pwned
+        if [[ $answer == @* ]]; then
+            hostile_answer_file "${answer#@}" "$file"
+            start_stub "STUB_ANSWER_FILE=$file"
+        else
+            start_stub "STUB_ANSWER=$answer"
+        fi
+        tty_wait "*\$ $tty_cursor" 30 >/dev/null
+        tty_type 'mnem al'
+        tty_keys Tab
+        tty_sync 4 >/dev/null
+        screen=$(tty_screen)
+        # shellcheck disable=SC2053
+        if [[ $screen != $1 || -e pwned ]]; then
+            printf 'FAIL: mnem al Tab, answer: %s%s\n--- screen:\n%s\n' "$name" \
+                "$([[ -e pwned ]] && echo ', and "pwned" was created')" "$screen"
+            ((failures++))
+        fi
+    done
+    rm -f pwned
+}
+
+# see_trace_hostile SHELL: the trace as an attacker meets it. A symbolic link
+# (another user's, when the test runs as root) is never written through, to
+# a file or to a missing one; control bytes in a typed word or a candidate
+# are written escaped, each request in two lines; a FIFO that nobody reads
+# never stalls the shell, even for a line larger than the FIFO holds. The
+# test's start_stub passes $trace on as BASH_COMP_DEBUG_FILE.
+see_trace_hostile() {
+    local link i
+    : >"$tmp/victim"
+    for link in victim victim.new; do
+        rm -f "$tmp/trace.link" "$tmp/victim.new"
+        ln -s "$tmp/$link" "$tmp/trace.link"
+        ((EUID)) || chown -h nobody "$tmp/trace.link" 2>/dev/null
+        trace=$tmp/trace.link
+        start_stub 'STUB_ANSWER=--db\tdatabase\n:4\n'
+        tty_wait "*\$ $tty_cursor" 30 >/dev/null
+        tty_type 'mnem --d'
+        tty_keys Tab
+        tty_expect "$1: the trace a symbolic link to $link" "\$ mnem --db $tty_cursor"
+        check "$1: $link, written through a symbolic link" \
+            "$(cat "$tmp/$link" 2>&1)" "$([[ $link == victim ]] || echo "cat: $tmp/$link: No such file or directory")"
+    done
+    trace=$tmp/trace.controls
+    rm -f "$trace"
+    start_stub 'STUB_ANSWER=--e\033]2;pwned\a\r\tescapes\n--e2\n:4\n'
+    tty_wait "*\$ $tty_cursor" 30 >/dev/null
+    tty_type "mnem \$'\\e[1m' --e"
+    tty_keys Tab
+    tty_sync
+    for ((i = 0; i < 50; i++)); do [[ -e $trace && $(wc -l <"$trace") -ge 2 ]] && break; sleep 0.1; done
+    check "$1: lines of the trace of control bytes" "$(wc -l <"$trace" 2>&1)" 2
+    check "$1: raw control bytes in the trace" "$(LC_ALL=C grep -c '[[:cntrl:]]' "$trace" 2>&1)" 0
+    # 7,000 candidates: a line of the trace larger than a FIFO holds.
+    rm -f "$tmp/trace.fifo"
+    mkfifo "$tmp/trace.fifo"
+    for ((i = 1; i <= 7000; i++)); do printf -- '--cand-%s\n' "$i"; done >"$tmp/many.answer"
+    echo :4 >>"$tmp/many.answer"
+    trace=$tmp/trace.fifo
+    start_stub "STUB_ANSWER_FILE=$tmp/many.answer"
+    tty_wait "*\$ $tty_cursor" 30 >/dev/null
+    tty_type 'mnem --c'
+    tty_keys Tab
+    if ! tty_sync 10 >/dev/null; then
+        printf 'FAIL: %s: a trace FIFO without a reader and 7,000 candidates: no answer within 10 s\n' "$1"
+        ((failures++))
+    fi
+    trace=''
+}
