@@ -241,7 +241,7 @@ TEST(RunCommandLine, UnknownCommands) {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {{"other", "get"}, "unknown command \"other\" for \"app\""},
+      {{"other", "get"}, R"(unknown command "other" for "app")"},
       {{"gte"}, "unknown command \"gte\" for \"app\"\n\nDid you mean this?\n\tget\n"},
       {{"ra"}, "unknown command \"ra\" for \"app\"\n\nDid you mean this?\n\traw\n"},
       {{"-c", "x", "r"}, "unknown command \"r\" for \"app\"\n\nDid you mean this?\n\traw\n"},
@@ -441,7 +441,6 @@ TEST(InheritedOptionsOnly, HiddenOptionsLeaveTheSynopsisWithoutItsMarker) {
   EXPECT_EQ(outcome.status, 0);
 }
 
-
 namespace line {
 
 // `seen` whose hooks and validator read what the line gave before them.
@@ -451,7 +450,8 @@ cli::Status atLeastLeast(const long long& value, const cli::Run& run) {
   if (value < run[least]) return cli::Error("below --least");
   return {};
 }
-constexpr cli::IntOption most{.longName = "most", .usage = "the most `n`", .validate = atLeastLeast};
+constexpr cli::IntOption most{
+    .longName = "most", .usage = "the most `n`", .validate = atLeastLeast};
 constexpr cli::BoolOption elsewhere{.longName = "elsewhere", .usage = "another command's"};
 
 unsigned offerDir(const cli::CompletionQuery& query, std::vector<cli::Candidate>& out) {
@@ -488,8 +488,8 @@ TEST(Hooks, SeeWhatTheLineGaveBefore) {
   EXPECT_TRUE(answer({"--least", "3", "--most", "5"}).err.starts_with("Error: command "));
   const Outcome below = answer({"--least", "3", "--most", "2"});
   EXPECT_EQ(below.status, 1);
-  EXPECT_TRUE(below.err.starts_with(
-      "Error: invalid argument \"2\" for \"--most\" flag: below --least\n"));
+  EXPECT_TRUE(
+      below.err.starts_with("Error: invalid argument \"2\" for \"--most\" flag: below --least\n"));
   // An action reading an option its command does not have is a fault
   // reported, not a silent default.
   const Outcome misread = answer({});

@@ -143,9 +143,10 @@ struct CommandHooks {
 // first.
 struct Tree {
   CommandHooks root;
-  void (*describe)(std::uint32_t command, CommandHooks& out, std::span<OptionHooks> options);
+  void (*describe)(std::uint32_t command, CommandHooks& out,
+                   std::span<OptionHooks> options) = nullptr;
   // Calls an action; what it throws becomes its error.
-  Status (*runAction)(Action action, const Run& run, Arguments args, Io& io);
+  Status (*runAction)(Action action, const Run& run, Arguments args, Io& io) = nullptr;
 };
 
 // One command of a compiled tree.
