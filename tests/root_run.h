@@ -21,8 +21,8 @@ inline const cli::Tree& bareRootTree() {
 
 struct RootRun {
   explicit RootRun(std::map<std::string, std::string> env = {{"HOME", "/home/u"}},
-                   const cli::Tree& tree = cmd::programTree())
-      : tree(tree) {
+                   const cli::Tree& answering = cmd::programTree())
+      : tree(answering) {
     memory.env = std::move(env);
   }
 
