@@ -295,15 +295,17 @@ TEST(Completion, Subcommands) {
       {{"s"}, "serve\tServe files\n:4\n" + kNoFile},  // the name, not the alias as well
       {{"ru"}, "run\tServe files\n:4\n" + kNoFile},   // an alias when the name does not begin so
       {{"l"}, "list\tList things\n:4\n" + kNoFile},
-      {{"sec"}, ":0\n" + kDefault},  // hidden, also by its alias
-      {{"hid"}, ":0\n" + kDefault},
-      {{"x"}, ":0\n" + kDefault},
+      // A command that only groups others offers nothing else, not even
+      // file names.
+      {{"sec"}, ":4\n" + kNoFile},  // hidden, also by its alias
+      {{"hid"}, ":4\n" + kNoFile},
+      {{"x"}, ":4\n" + kNoFile},
       {{"--config", "x", ""}, kCommands},
       {{"-v", ""}, kCommands},
       // A typed word that names no subcommand is a positional word: no
       // subcommand can follow it.
-      {{"nosuch", ""}, ":0\n" + kDefault},
-      {{"--", ""}, ":0\n" + kDefault},
+      {{"nosuch", ""}, ":4\n" + kNoFile},
+      {{"--", ""}, ":4\n" + kNoFile},
       {{"serve", ""}, ":0\n" + kDefault},
       {{"run", "-"},
        "--config\tread file\n--help\thelp for serve\n-h\thelp for serve\n:4\n" + kNoFile},
@@ -340,6 +342,9 @@ TEST(Completion, Hooks) {
       "Completion ended with directive: ShellCompDirectiveNoSpace, "
       "ShellCompDirectiveNoFileComp\n";
   const std::string keepOrder = "Completion ended with directive: ShellCompDirectiveKeepOrder\n";
+  const std::string choices =
+      ":36\nCompletion ended with directive: ShellCompDirectiveNoFileComp, "
+      "ShellCompDirectiveKeepOrder\n";
   const std::string allTags = "work\tat work\nhome\tat home\nhobby\tfor fun\n:6\n";
   const struct {
     std::vector<std::string> words;
@@ -351,10 +356,16 @@ TEST(Completion, Hooks) {
       {{"--tag=ho"}, "home\tat home\nhobby\tfor fun\n:6\n" + hooked},
       {{"-t=w"}, "work\tat work\n:6\n" + hooked},
       {{"--tag", "x"}, ":6\n" + hooked},
-      {{"--format", ""}, "text\njson\n:4\n" + kNoFile},
-      {{"--format=j"}, "json\n:4\n" + kNoFile},
-      {{"--format", "x"}, ":4\n" + kNoFile},
-      {{"--limit", ""}, ":0\n" + kDefault},  // no hook and no choices
+      // A choice's values in their declared order, kept.
+      {{"--format", ""}, "text\njson\n" + choices},
+      {{"--format=j"}, "json\n" + choices},
+      {{"--format", "x"}, choices},
+      // A number: neither candidates nor file names; a text: file names.
+      {{"--limit", ""}, ":4\n" + kNoFile},
+      {{"--title", ""}, ":0\n" + kDefault},
+      // A repeated option is offered again; one given that cannot repeat is not.
+      {{"--tag", "a", "--ta"}, "--tag\tthe tag to add\n:4\n" + kNoFile},
+      {{"--title", "a", "--ti"}, ":4\n" + kNoFile},
       {{""}, "note1\tfor \"\"\n:32\n" + keepOrder},
       {{"a", "b", "x"}, "note3\tfor \"x\"\n:32\n" + keepOrder},
       {{"--tag", "a", "b", "-n", "5", "c\t"}, "note2\tfor \"c\\t\"\n:32\n" + keepOrder},

@@ -8,7 +8,8 @@
 // "export" is a keyword, so the namespace is named for the act.
 namespace notes::exporting {
 
-inline constexpr cli::TextOption to{.longName = "to", .usage = "write to `file`"};
+inline constexpr cli::TextOption to{
+    .longName = "to", .usage = "write to `file`", .extensions = "json md"};
 inline constexpr cli::ChoiceOption format{
     .longName = "format", .usage = "write `format`: json or md", .choices = "json md"};
 

@@ -21,15 +21,10 @@ inline std::string defaultDir(const cli::Environment& env) {
 }
 
 // A folder's value completes as folder names, which the shell lists.
-inline unsigned completeFolder(const cli::CompletionQuery& /*query*/,
-                               std::vector<cli::Candidate>& /*out*/) {
-  return cli::kDirectiveFilterDirs;
-}
-
 inline constexpr cli::TextOption dir{.longName = "dir",
                                      .usage = "the `folder` of the notes",
-                                     .complete = completeFolder,
-                                     .defaultFrom = defaultDir};
+                                     .defaultFrom = defaultDir,
+                                     .hint = cli::Hint::kFolders};
 inline constexpr cli::BoolOption verbose{
     .longName = "verbose", .shorthand = "v", .usage = "say more"};
 

@@ -52,6 +52,8 @@ void addOptions(const CommandRef& command, std::uint32_t first, std::uint32_t co
     // A kind of one's own always takes a value, which is all a scan asks.
     option.kind = record.kind != 0 ? builtinKind(record.kind) : &kTextKind;
     option.hidden = record.hidden;
+    option.hint = record.hint;
+    option.extensions = command.text(record.extensions);
     option.inherited = inherited;
     if (env == nullptr) continue;
     const OptionHooks hook = record.hasPointers ? hooks[i] : OptionHooks{};

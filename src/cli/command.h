@@ -105,6 +105,9 @@ struct OptionRecord {
   TextRef longName, shorthand, usage, defaultText;
   std::uint32_t choices = 0, choiceCount = 0;  // TextRefs
   std::uint32_t kind = 0;  // a built-in kind's number; 0: its own, among its pointers
+  TextRef extensions;
+  Hint hint = Hint::kDefault;
+  std::uint32_t spareWord = 0;  // fills the record to whole pairs of words
   bool hidden = false, defaultFromEnvironment = false;
   bool hasPointers = false;  // a kind, variable or function a run looks up
   bool spare = false;        // fills the last word

@@ -130,7 +130,9 @@ constexpr Option declared() {
                 .choices = D.choices,
                 .min = D.min,
                 .max = D.max,
-                .hidden = D.hidden};
+                .hidden = D.hidden,
+                .hint = D.hint,
+                .extensions = D.extensions};
   if constexpr (builtinKind<T, Declaration::kForm>() == 0) option.kind = &CustomKind<T>::kKind;
   if constexpr (std::is_same_v<T, bool>) {
     option.defaultText = D.defaultValue ? "true" : "false";
@@ -270,6 +272,10 @@ constexpr Fault faultOf(const Declarations<N>& tree, std::uint32_t number) {
     } else if (option.builtin != kIntKindNumber &&
                (option.min != LLONG_MIN || option.max != LLONG_MAX)) {
       at().add("only an int has a range");
+    } else if (option.extensions.size() > 0 &&
+               (option.hint != Hint::kDefault || option.builtin == kIntKindNumber ||
+                option.builtin == kBoolKindNumber || option.builtin == kChoiceKindNumber)) {
+      at().add("only a text that offers files has extensions");
     } else if (option.min > option.max) {
       at().add("a range has its least value first");
     } else if (option.builtin == kIntKindNumber && option.defaultFrom == nullptr &&
@@ -396,7 +402,8 @@ constexpr std::size_t optionTextBytes(std::span<const Option> options) {
   std::size_t bytes = 0;
   for (const Option& option : options) {
     bytes += option.longName.size() + option.shorthand.size() + option.usage.size() +
-             option.declaredDefault().size() + option.choices.text().size();
+             option.declaredDefault().size() + option.choices.text().size() +
+             option.extensions.text().size();
   }
   return bytes;
 }
@@ -512,6 +519,8 @@ class Builder {
       record.min = option.min;
       record.max = option.max;
       record.hidden = option.hidden;
+      record.hint = option.hint;
+      record.extensions = put(option.extensions.text());
       record.defaultFromEnvironment = option.defaultFrom != nullptr;
       record.kind = option.builtin;
       record.hasPointers = hasPointers(option);

@@ -80,7 +80,8 @@ void appendOptionCandidates(const OptionSet& set, std::string_view partial,
     return partial.starts_with(dashes) && name.starts_with(partial.substr(dashes.size()));
   };
   for (const OptionSpec* option : options) {
-    if (option->changed || option->hidden) continue;
+    // One given already is left out, unless it may be given again.
+    if ((option->changed && option->kind != &kRepeatedKind) || option->hidden) continue;
     if (begins("--", option->longName)) {
       candidates.push_back({concat({"--", option->longName}), showUsage(*option).text()});
     }
@@ -107,15 +108,27 @@ void appendCommandCandidates(const CommandRef& target, std::string_view partial,
   }
 }
 
-// The candidates of an option's value: its own hook's, else its choices.
+// The candidates of an option's value: its own hook's, else its choices
+// in their order, else what its kind and hint ask the shell for: nothing
+// for a number, folders, files of some extensions, or any file.
 Status appendValueCandidates(const OptionSpec& option, const CompletionQuery& query,
                              std::vector<Candidate>& candidates, unsigned& directive) {
   if (option.complete != nullptr) return option.complete(query, candidates, directive);
-  if (option.choices.empty()) return {};
-  for (const std::string_view choice : option.choices) {
-    if (choice.starts_with(query.partial)) candidates.push_back({std::string(choice), {}});
+  if (!option.choices.empty()) {
+    for (const std::string_view choice : option.choices) {
+      if (choice.starts_with(query.partial)) candidates.push_back({std::string(choice), {}});
+    }
+    directive = kDirectiveNoFileComp | kDirectiveKeepOrder;
+  } else if (option.kind == &kIntKind || option.hint == Hint::kNone) {
+    directive = kDirectiveNoFileComp;
+  } else if (option.hint == Hint::kFolders) {
+    directive = kDirectiveFilterDirs;
+  } else if (!option.extensions.empty()) {
+    for (const std::string_view extension : Words(option.extensions)) {
+      candidates.push_back({std::string(extension), {}});
+    }
+    directive = kDirectiveFilterFileExt;
   }
-  directive = kDirectiveNoFileComp;
   return {};
 }
 
@@ -129,6 +142,20 @@ void expandHome(Run& run, const Environment& env) {
       if (!text.starts_with("~/")) continue;
       text = run.owned.emplace_back(concat({home, text.substr(1)}));
     }
+  }
+}
+
+// Whether a command given `typed` positional words takes no further one.
+bool wordsFull(const CommandRecord& record, std::size_t typed) {
+  if (!record.hasAction) return record.childCount > 0;
+  switch (record.args.rule) {
+    case ArgCount::Rule::kNone:
+      return true;
+    case ArgCount::Rule::kExact:
+    case ArgCount::Rule::kRange:
+      return typed >= static_cast<std::size_t>(record.args.max);
+    default:
+      return false;
   }
 }
 
@@ -291,11 +318,17 @@ Completions computeCompletions(const Tree& tree, Arguments words, const Environm
   } else {
     // A positional word: a subcommand, where none was named and no
     // terminator came, and the command's own candidates.
-    if (run.command().childCount() > 0 && namesAllowed && run.options.positionals.empty()) {
+    const CommandRecord record = run.command().record();
+    const std::size_t typedWords = run.options.positionals.size();
+    if (record.childCount > 0 && namesAllowed && typedWords == 0) {
       appendCommandCandidates(run.command(), partial, result.candidates);
       if (!result.candidates.empty()) result.directive = kDirectiveNoFileComp;
     }
-    if (const CompleteValue complete = argCompleterOf(run.command())) {
+    if (wordsFull(record, typedWords)) {
+      // No word fits here: the command takes no more, or it only groups
+      // others and takes nothing but their names.
+      result.directive = kDirectiveNoFileComp;
+    } else if (const CompleteValue complete = argCompleterOf(run.command())) {
       unsigned directive = kDirectiveDefault;
       hookError = complete(query, result.candidates, directive);
       result.directive |= directive;

@@ -214,6 +214,14 @@ class Words {
   std::string_view text_;
 };
 
+// What the shell offers for a value that no hook and no choice answers: a
+// text offers file names unless told otherwise; a number offers nothing.
+enum class Hint : std::uint32_t {
+  kDefault,  // file names for a text, nothing for a number
+  kFolders,  // folder names only
+  kNone,     // nothing
+};
+
 // How a value of type T is written: one of a fixed list (a choice), or as
 // its type reads.
 enum class Form { kPlain, kChoice };
@@ -259,6 +267,8 @@ struct Flag {
   Words choices{};                    // a choice's values, in order: "title created modified"
   long long min = LLONG_MIN;          // an int's range, both ends included
   long long max = LLONG_MAX;
+  Hint hint = Hint::kDefault;  // what the shell offers for the value
+  Words extensions{};          // or only files with these extensions: "json md"
 };
 
 using TextOption = Flag<std::string>;
@@ -290,6 +300,8 @@ struct Option {
   CheckValue validate = nullptr;
   CompleteValue complete = nullptr;
   bool hidden = false;
+  Hint hint = Hint::kDefault;
+  Words extensions{};
 
   [[nodiscard]] constexpr std::string_view declaredDefault() const {
     return numeric ? defaultNumber.view() : defaultText;
@@ -311,6 +323,8 @@ struct OptionSpec {
   CheckValue validate = nullptr;
   CompleteValue complete = nullptr;
   bool hidden = false;
+  Hint hint = Hint::kDefault;
+  std::string_view extensions{};  // words
   bool inherited = false;  // a persistent option of an ancestor
   // The parse's results: whether the option was given, and the texts the
   // command line assigned, in order.
