@@ -325,7 +325,7 @@ struct OptionSpec {
   bool hidden = false;
   Hint hint = Hint::kDefault;
   std::string_view extensions{};  // words
-  bool inherited = false;  // a persistent option of an ancestor
+  bool inherited = false;         // a persistent option of an ancestor
   // The parse's results: whether the option was given, and the texts the
   // command line assigned, in order.
   bool changed = false;
