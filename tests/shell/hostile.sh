@@ -23,14 +23,34 @@ hostile_candidates=(
     $'--h12笔记 ü\tnon-ASCII'
     $'--h13=x=y\tequals signs'
     $'--h14 \tblank at the end'
+    # C1 controls (a terminal without UTF-8 takes the byte 0x9b as an escape
+    # sequence's start), a right-to-left override, bytes that are no UTF-8.
+    $'--h15\u009b31m\u0085\u202e\tC1 \u009d\u0090 and \u202e in both'
+    $'--h16\xff\xfe\tinvalid \xc3 bytes'
+)
+
+# Candidates no shell can insert as they are, since no argument can hold a
+# NUL: each shell leaves them out. They are in hostile_answer, written as
+# printf %b escapes (a bash string cannot hold a NUL either).
+hostile_left_out=(
+    '--h17a\0b\tNUL in the word'
 )
 
 # hostile_answer [DIRECTIVE]: the whole table as mnem's answer, ready for
-# STUB_ANSWER (printf %b escapes: every backslash doubled).
+# STUB_ANSWER (printf %b escapes: every backslash doubled, every byte beyond
+# ASCII as \0ooo).
 hostile_answer() {
-    local answer
-    printf -v answer '%s\n' "${hostile_candidates[@]}" ":${1-4}"
-    printf '%s' "${answer//\\/\\\\}"
+    local answer i c LC_ALL=C
+    printf -v answer '%s\n' "${hostile_candidates[@]}"
+    answer=${answer//\\/\\\\}
+    # Bytes beyond ASCII as escapes too: a shell may pass on in the
+    # environment only what is UTF-8 (nushell would pass U+FFFD).
+    for ((i = 0; i < ${#answer}; i++)); do
+        c=${answer:i:1}
+        [[ $c == [$'\x80'-$'\xff'] ]] && printf -v c '\\0%03o' "'$c"
+        printf '%s' "$c"
+    done
+    printf '%s\n' "${hostile_left_out[@]}" ":${1-4}"
 }
 
 # hostile_round_trip: in one shell that the test's `start_shell stub` starts
@@ -39,9 +59,12 @@ hostile_answer() {
 # opening ' or ", after --vault=), completes it with Tab, runs the line and
 # checks that the stand-in got exactly the word and that nothing ran. The
 # test may define hostile_accept, called once Tab has changed the screen, to
-# take a candidate its shell shows rather than inserts.
+# take a candidate its shell shows rather than inserts, and
+# `hostile_left_out_at PLACE WORD`, true for a word its shell cannot insert
+# there as it is and so leaves out: the line is then run as typed (its quote
+# closed).
 hostile_round_trip() {
-    local entry word place typed before i
+    local entry word place typed before i want
     env+=(STUB_FILTER=1 "STUB_ANSWER=$(hostile_answer)" "STUB_ARGS=$tmp/args")
     start_shell stub
     tty_wait "*\$ $tty_cursor" 30 || ((failures++))
@@ -54,11 +77,17 @@ hostile_round_trip() {
             before=$(tty_screen)
             tty_keys Tab
             for ((i = 0; i < 200; i++)); do [[ $(tty_screen) != "$before" ]] && break; sleep 0.05; done
-            if declare -F hostile_accept >/dev/null; then hostile_accept; fi
+            want=$word
+            if declare -F hostile_left_out_at >/dev/null && hostile_left_out_at "$place" "$word"; then
+                want=${word:0:5}
+                tty_type "${place#--vault=}"
+            elif declare -F hostile_accept >/dev/null; then
+                hostile_accept
+            fi
             rm -f "$tmp/args"
             tty_keys Enter
             tty_wait "*\$ $tty_cursor" >/dev/null
-            check "round trip: $typed<Tab>" "$(cat "$tmp/args" 2>&1)" "[${place#[\"\']}$word]"
+            check "round trip: $typed<Tab>" "$(cat "$tmp/args" 2>&1)" "[${place#[\"\']}$want]"
         done
     done
     check 'round trip: nothing ran' "$(ls pwned 2>/dev/null)" ''

@@ -166,3 +166,61 @@ see_trace_faults() {
 [mnem.$2] got: :4 --vault"
     trace=''
 }
+
+# see_trace_links SETUP: BASH_COMP_DEBUG_FILE names a symbolic link (which
+# may be another user's, leading anywhere) or one that leads nowhere: TAB
+# completes as without a trace, and nothing is written or made through it.
+see_trace_links() {
+    : >"$tmp/victim"
+    ln -sf "$tmp/victim" "$tmp/trace.link"
+    ln -sf "$tmp/made" "$tmp/trace.dangling"
+    for trace in "$tmp/trace.link" "$tmp/trace.dangling"; do
+        see "$1" 'mnem --db x --v' Tab "\$ mnem --db x --vault $tty_cursor"
+    done
+    trace=''
+    check 'a trace through symbolic links' "$(wc -c <"$tmp/victim") $(ls "$tmp/made" 2>&1)" \
+        "0 ls: cannot access '$tmp/made': No such file or directory"
+}
+
+# The cases below start their shell with `start_stub NAME=VALUE...`, which
+# each test defines: its shell with the stand-in mnem first on PATH and
+# those settings added.
+
+# see_interrupted WANT: `mnem al` TAB while mnem hangs, then C-c once it
+# runs: the screen is WANT (the shell back at its prompt, the line as typed,
+# nothing inserted), and stays so.
+see_interrupted() {
+    local i
+    rm -f "$tmp/runs"
+    start_stub STUB_SLEEP=infinity "STUB_RUNS=$tmp/runs" 'STUB_ANSWER=alpha\n:4\n'
+    tty_wait "*\$ $tty_cursor" 30 >/dev/null
+    tty_type 'mnem al'
+    tty_keys Tab
+    for ((i = 0; i < 100; i++)); do [[ -e $tmp/runs ]] && break; sleep 0.1; done
+    tty_keys C-c
+    tty_expect 'mnem al Tab C-c, mnem hanging' "$1" 10
+    sleep 1
+    check 'mnem al Tab C-c, a second later' "$(tty_screen)" "$1"
+}
+
+# see_long_words: answers of one 100 KB word with a description, and of a
+# hundred (10 MB): after `mnem al` TAB, the shell answers tty_sync (it has
+# completed, listed or fallen back to file names) within a bound generous
+# enough for a busy machine (2 s are asked for; a shell that freezes takes
+# minutes).
+see_long_words() {
+    local word n count answer=$tmp/long.answer
+    word=al$(head -c 100000 /dev/zero | tr '\0' x)
+    for count in 1 100; do
+        for ((n = 1; n <= count; n++)); do printf '%s%s\tlong word %s\n' "$word" "$n" "$n"; done >"$answer"
+        echo :4 >>"$answer"
+        start_stub "STUB_ANSWER_FILE=$answer"
+        tty_wait "*\$ $tty_cursor" 30 >/dev/null
+        tty_type 'mnem al'
+        tty_keys Tab
+        if ! tty_sync 10; then
+            printf 'FAIL: %s words of 100 KB: no answer to tty_sync within 10 s\n' "$count"
+            ((failures++))
+        fi
+    done
+}

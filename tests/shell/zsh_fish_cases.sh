@@ -7,7 +7,10 @@ shell_env=() shell_path=''
 # prefix of its word (--h01...) bare, after an open " or ', and as the value
 # of --vault=, then TAB and Enter: the stand-in must get exactly the word,
 # and nothing else may run (no file "pwned"). A shell for each way of typing
-# (a new one after a failure, which may leave the line open).
+# (a new one after a failure, which may leave the line open). A word that
+# `hostile_left_out_at QUOTE WORD` (when the test defines it) says the shell
+# leaves out there must leave the line as typed, which then runs, its quote
+# closed.
 see_hostile_inserted() {
     local quote entry typed want
     for quote in '' '"' "'" --vault=; do
@@ -25,6 +28,10 @@ see_hostile_inserted() {
             tty_type "$typed"
             tty_keys Tab
             tty_sync
+            if declare -F hostile_left_out_at >/dev/null && hostile_left_out_at "$quote" "$want"; then
+                want=${want%"${want#*--h??}"}
+                tty_type "${quote#--vault=}"
+            fi
             tty_keys Enter
             tty_sync
             if [[ $(cat "$tmp/args" 2>/dev/null) != "[$want]" ]]; then
