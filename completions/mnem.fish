@@ -104,14 +104,24 @@ end
 # __mnem_candidates.
 function __mnem_request
     set -l line (commandline -cp | string collect)
+    # A C-c that ended mnem ended this function too: asked again in that
+    # TAB, by the entries below, it offers nothing, which leaves the line
+    # as it was typed; once __mnem_complete (the TAB's last call, "last")
+    # has had that, the next TAB asks mnem again.
+    if set -q __mnem_running
+        set -g __mnem_directive 1
+        set -g __mnem_candidates
+        if test "$argv[1]" = last
+            set -e __mnem_running
+            set -e __mnem_asked
+        end
+        return
+    end
     if set -q __mnem_asked; and test "$__mnem_asked" = "$line"
         return
     end
     set -g __mnem_asked $line
-    # Until mnem has answered, nothing is offered: a C-c that ends mnem
-    # ends this function too, and the entries below, asking again, then
-    # leave the line as it was typed.
-    set -g __mnem_directive 1
+    set -g __mnem_directive
     set -g __mnem_candidates
 
     # Read whole, not split at line feeds as `commandline -o` prints them:
@@ -127,8 +137,10 @@ function __mnem_request
     if command -q -- "$prog"
         # A line with a NUL byte, which fish would cut the line at, is left
         # out whole.
+        set -g __mnem_running
         set -g __mnem_candidates (command $prog __complete $words[2..-1] "$current" 2>/dev/null | string match -rv '\x00')
         set answered $pipestatus[1]
+        set -e __mnem_running
         # fish reports a job ended by a signal, later, at the prompt.
         test "$answered" -gt 128 -a "$answered" != 130 -a "$answered" != 141; and __mnem_hush_job_summary
     end
@@ -192,7 +204,7 @@ end
 # read back.
 function __mnem_complete
     set -g __mnem_results
-    __mnem_request
+    __mnem_request last
     set -l token (commandline -ct | string collect)
     if test -z "$__mnem_directive"
         set __mnem_results (__mnem_files $token)

@@ -97,10 +97,10 @@ def __mnem_shell_quote [word: string]: nothing -> string {
 
 # Appends a line to $env.BASH_COMP_DEBUG_FILE, when it is set and not empty,
 # with control characters escaped as $'\x1b', without ever waiting or
-# complaining. Opening a FIFO for writing waits for a
-# reader: the write runs as a job, and when it has not ended soon, no reader
-# is there, and one is opened here for a moment to let it end. A file is
-# created 0644 less the umask.
+# complaining. Opening a FIFO for writing waits for a reader: the write runs
+# as a job, and when it has not ended soon, no reader is there, and one is
+# opened here for a moment to let it end. A file is created 0644 less the
+# umask.
 def __mnem_trace [line: string] {
     let file = ($env.BASH_COMP_DEBUG_FILE? | default '')
     if $file == '' {
@@ -171,14 +171,16 @@ def __mnem_command [spans: list<string>]: nothing -> list<string> {
 # whole answer), `head` before each word and `space` after it. Commonly no
 # word needs quoting (nor the typed `head`: the user's own quotes are gone
 # from it) and nothing needs showing otherwise: the lines then become the
-# table nushell takes in two passes over all of them.
+# table nushell takes in two passes over all of them (split, where `parse`
+# would take seconds over long words).
 def __mnem_offer [text: string, body: list<string>, head: string, space: string]: nothing -> table {
     let described = ($text =~ "\t[^\n]")
     let plain = ($head !~ $__mnem_special and $text !~ ('(?m)^(?:[^\t\n]*(?:' + $__mnem_special + ')|[~^]|\t)')
         and $text !~ '[\x00-\x08\x0b-\x1f\x7f-\x9f\x{202a}-\x{202e}\x{2066}-\x{2069}]')
     if $plain {
         let word = ($head | str replace --all '$' '$$') + '${1}'
-        let offered = ($body | str replace --regex '^([^\t]*)(?:\t|$)' $"($word)($space)\t($word)\t" | parse "{value}\t{display_override}\t{description}")
+        let offered = ($body | str replace --regex '^([^\t]*)(?:\t|$)' $"($word)($space)\t($word)\t"
+            | split column --number 3 "\t" value display_override description)
         return (if $described { $offered } else { $offered | reject description })
     }
     let words = ($body | str replace --regex '\t.*' '' | str replace --regex '^' ($head | str replace --all '$' '$$'))

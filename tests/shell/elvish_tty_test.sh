@@ -219,13 +219,11 @@ env=()
 kill "$stalled"
 # Control bytes, C1 controls and bytes that are not UTF-8 in what is sent
 # and what comes back are escaped.
-trace=$tmp/trace.hostile
-env=(STUB_FILTER=1 "STUB_ANSWER=$(hostile_answer)")
-see stub "mnem \"a\\e\\u{9b}\" --h11" Tab "\$ mnem \"a\\e\\u{9b}\" --h11^A^? $c"
-env=()
-check 'the trace, with control bytes in the words' "$(<"$trace")" "\
-[mnem.elvish] sent: __complete \$'a\\x1b\\u009b' '--h11'
-[mnem.elvish] got: :4 --h11\$'\\x01'\$'\\x7f'"
+see_trace_escaped elvish "mnem \"a\\e\\u009b\" --h11" "\
+\$ mnem \"a\\e\\u009b\" \"--h11\\x01\\x7f\"
+ COMPLETING argument  $c
+--h11^A^?  (other control by
+tes)"
 trace=$tmp/trace
 see real 'mnem --vault=nosuch' Tab "\
 error: no candidates

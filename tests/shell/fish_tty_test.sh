@@ -193,6 +193,12 @@ trace=''
 # C-c while mnem hangs ends the completion, and leaves the line as typed;
 # long words complete in time.
 see_interrupted "\$ mnem al$tty_cursor"
+# The next TAB asks mnem again.
+tty_keys Tab
+for ((i = 0; i < 100; i++)); do [[ $(wc -l <"$tmp/runs") == 2 ]] && break; sleep 0.1; done
+tty_keys C-c
+check 'TAB after C-c: runs of mnem' "$(wc -l <"$tmp/runs")" 2
+tty_expect 'mnem al Tab C-c Tab C-c' "\$ mnem al$tty_cursor"
 see_long_words
 see_command_word installed '~/bin/mnem' '$HOME/bin/mnem'
 

@@ -62,7 +62,7 @@ hostile_answer() {
 # take a candidate its shell shows rather than inserts, and
 # `hostile_left_out_at PLACE WORD`, true for a word its shell cannot insert
 # there as it is and so leaves out: the line is then run as typed (its quote
-# closed).
+# closed, after hostile_dismiss, if defined, has closed what Tab showed).
 hostile_round_trip() {
     local entry word place typed before i want
     env+=(STUB_FILTER=1 "STUB_ANSWER=$(hostile_answer)" "STUB_ARGS=$tmp/args")
@@ -80,6 +80,7 @@ hostile_round_trip() {
             want=$word
             if declare -F hostile_left_out_at >/dev/null && hostile_left_out_at "$place" "$word"; then
                 want=${word:0:5}
+                if declare -F hostile_dismiss >/dev/null; then hostile_dismiss; fi
                 tty_type "${place#--vault=}"
             elif declare -F hostile_accept >/dev/null; then
                 hostile_accept

@@ -182,6 +182,21 @@ see_trace_links() {
         "0 ls: cannot access '$tmp/made': No such file or directory"
 }
 
+# see_trace_escaped SHELL TYPED WANT: in a shell that `start_shell stub`
+# starts (`env` added), the stand-in answering the hostile table, TYPED (a
+# word "a" ESC U+009B, then --h11) and TAB show WANT; the trace holds what
+# was sent and what came back with each control character escaped.
+see_trace_escaped() {
+    trace=$tmp/trace.hostile
+    env=(STUB_FILTER=1 "STUB_ANSWER=$(hostile_answer)")
+    see stub "$2" Tab "$3"
+    env=()
+    check "$1: the trace, with control bytes in the words" "$(<"$trace")" "\
+[mnem.$1] sent: __complete \$'a\\x1b\\u009b' '--h11'
+[mnem.$1] got: :4 --h11\$'\\x01'\$'\\x7f'"
+    trace=''
+}
+
 # The cases below start their shell with `start_stub NAME=VALUE...`, which
 # each test defines: its shell with the stand-in mnem first on PATH and
 # those settings added.

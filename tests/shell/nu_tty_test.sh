@@ -162,6 +162,10 @@ rm $'ctl\x01x'
 hostile_left_out_at() {
     ! printf %s "$2" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1
 }
+hostile_dismiss() {
+    tty_keys Escape
+    tty_wait "!(*$none*)" >/dev/null
+}
 hostile_round_trip
 env=(STUB_FILTER=1 "STUB_ANSWER=$(hostile_answer)")
 see stub 'mnem --h1' Tab "\
@@ -188,11 +192,12 @@ start_stub() {
     start_shell stub
     env=()
 }
-# Long words are offered in time; mnem hanging is given up after 2 s, and
-# C-c then leaves the line as typed (nushell's C-c starts a new one).
+# Long words are offered in time; mnem hanging is given up after 2 s, with
+# nothing offered, and C-c then leaves the line as typed (nushell's C-c
+# starts a new one, below it).
 see_long_words
 see_interrupted "\
-\$ mnem al
+| mnem al
 \$ $c"
 
 # Other commands: the user's own external completer still answers them,
@@ -220,13 +225,7 @@ see real 'mnem --nosuch al' Tab "\$ mnem --nosuch alpha.txt$c"
 see_trace_links real
 # Control bytes and C1 controls in what is sent and what comes back are
 # escaped.
-trace=$tmp/trace.hostile
-env=(STUB_FILTER=1 "STUB_ANSWER=$(hostile_answer)")
-see stub 'mnem "a\e\u{9b}" --h11' Tab "\$ mnem \"a\\e\\u{9b}\" \"--h11\\u{1}\\u{7f}\" $c"
-env=()
-check 'the trace, with control bytes in the words' "$(<"$trace")" "\
-[mnem.nu] sent: __complete \$'a\\x1b\\u009b' '--h11'
-[mnem.nu] got: :4 --h11\$'\\x01'\$'\\x7f'"
+see_trace_escaped nu 'mnem "a\e\u{9b}" --h11' "\$ mnem \"a\\e\\u{9b}\" \"--h11\\u{1}\\u{7f}\" $c"
 trace=$tmp/trace
 see real 'mnem --vault=nosuch' Tab "\
 | mnem --vault=nosuch$c
