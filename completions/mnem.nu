@@ -108,7 +108,7 @@ def __mnem_trace [line: string] {
     }
     # A symbolic link may be another user's (nushell cannot tell whose),
     # leading the write to any file: it is not followed.
-    let type = ($file | path type)
+    let type = ($file | path type | default '')
     if $type == 'symlink' {
         return
     }
@@ -214,6 +214,14 @@ def __mnem_complete [spans: list<string>] {
         try { job kill $job }
         if $tracing { __mnem_trace 'got: no answer' }
         return []
+    }
+    # nushell's menu takes about a second a megabyte of long words to lay
+    # out: an answer of more than 2 MB (10,000 notes' names and
+    # descriptions take under one) is taken as none, and file names offered.
+    let size = if ($answer.stdout | describe) == 'binary' { $answer.stdout | bytes length } else { $answer.stdout | str length --utf-8-bytes }
+    if $size > 2000000 {
+        if $tracing { __mnem_trace 'got: no answer' }
+        return null
     }
     # No nushell string holds a byte that is not UTF-8 (complete then gives
     # bytes), nor any argument a NUL: a line with either is left out, the
