@@ -178,7 +178,7 @@ start_stub() {
     env=()
 }
 # A directive of any length is read by its low bits.
-printf 'alpha-x\n:%0300d4\n' 0 >"$tmp/answer"
+printf 'alpha-x\n:%s000004\n' "$(printf '%0300d' 0 | tr 0 9)" >"$tmp/answer"
 env=("STUB_ANSWER_FILE=$tmp/answer")
 see stub 'mnem al' Tab "\$ mnem alpha-x $c"
 env=()

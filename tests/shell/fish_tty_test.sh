@@ -166,7 +166,7 @@ check 'a word starting with ~, escaped' "$(<"$tmp/args")" '[~root]'
 shell_env=(STUB_SIGNAL=SEGV 'STUB_ANSWER=alpha-x\n:4\n')
 see installed 'mnem al' Tab "\$ mnem alpha.txt $tty_cursor"
 for digits in 300 100000; do
-    printf 'alpha-x\n:%0*d4\n' "$digits" 0 >"$tmp/answer"
+    printf 'alpha-x\n:%s000004\n' "$(printf '%0*d' "$digits" 0 | tr 0 9)" >"$tmp/answer"
     shell_env=("STUB_ANSWER_FILE=$tmp/answer")
     see installed 'mnem al' Tab "\$ mnem alpha-x $tty_cursor"
 done

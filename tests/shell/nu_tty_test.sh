@@ -184,7 +184,7 @@ tty_keys Enter
 tty_wait "*\$ $c" >/dev/null
 check 'quotes before =' "$(<"$tmp/args")$(ls pwned 2>/dev/null)" '[--x;touch pwned;echo =alpha]'
 # A directive of any length is read by its low bits.
-answer "alpha-x\n:$(printf '%0300d' 0)4\n" 'mnem al' Tab "\$ mnem alpha-x $c"
+answer "alpha-x\n:$(printf '%0300d' 0 | tr 0 9)000004\n" 'mnem al' Tab "\$ mnem alpha-x $c"
 
 # start_stub NAME=VALUE...: lib.sh's cases.
 start_stub() {
