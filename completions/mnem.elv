@@ -57,12 +57,15 @@ fn -spelled {|c|
   }
 }
 
+# What -visible spells: the characters of -unsafe that elvish would show
+# as they are.
+var -shown = '[\x80-\x9f\x{202a}-\x{202e}\x{2066}-\x{2069}\x{fffd}]'
+
 # $text as a terminal may show it: each character of -unsafe but C0 and DEL
 # (which elvish shows as ^X itself) spelled as -spelled spells it.
 fn -visible {|text|
-  var shown = '[\x80-\x9f\x{202a}-\x{202e}\x{2066}-\x{2069}\x{fffd}]'
-  if (re:match $shown $text) {
-    re:replace $shown $-spelled~ $text
+  if (re:match $-shown $text) {
+    re:replace $-shown $-spelled~ $text
   } else {
     put $text
   }
@@ -175,27 +178,33 @@ fn -files {|prefix value suffix &keep=''|
 # $prefix before each word and $suffix after it; the descriptions line up in a
 # column after the longest word (up to 60 columns: a longer word is followed
 # by two blanks). What is shown is made -visible, all words at once and all
-# descriptions at once.
+# descriptions at once. Each candidate costs one call, nothing more: elvish
+# takes tens of microseconds a command.
 fn -offer {|words body prefix suffix|
-  var shown = [(str:split "\n" (-visible (str:join "\n" $words)))]
+  var joined = (str:join "\n" $words)
+  var shown = $words
+  if (re:match $-shown $joined) {
+    set shown = [(str:split "\n" (-visible $joined))]
+  }
   if (not (re:match "\t[^\n]" $body)) {
-    each {|i|
-      edit:complex-candidate $prefix$words[$i] &code-suffix=$suffix &display=$prefix$shown[$i]
-    } [(range (count $words))]
+    if (eq $shown $words) {
+      each {|w| edit:complex-candidate $prefix$w &code-suffix=$suffix } $words
+    } else {
+      each {|i|
+        edit:complex-candidate $prefix$words[$i] &code-suffix=$suffix &display=$prefix$shown[$i]
+      } [(range (count $words))]
+    }
     return
   }
   var notes = [(str:split "\n" (-visible (re:replace '(?m)^(.+)$' '($1)' (re:replace "(?m)^[^\t\n]*(?:\t|$)" '' $body))))]
   # Elvish shows a control character as ^X, two columns wide.
   var widths = [(each $wcswidth~ [(str:split "\n" (re:replace '[\x00-\x09\x0b-\x1f\x7f]' '^^' (str:join "\n" $shown)))])]
-  var widest = (math:min 60 (math:max 0 $@widths))
+  var widest = (math:max 0 $@widths)
+  var column = (math:min 60 $widest)
   # $pads[w]: the blanks after a word w columns wide.
-  var pads = [(range (+ $widest 1) | each {|w| str:join '' [(repeat (- (+ $widest 2) $w) ' ')] })]
+  var pads = [(range (+ $column 1) | each {|w| str:join '' [(repeat (- (+ $column 2) $w) ' ')] }) (repeat (- $widest $column) '  ')]
   each {|i|
-    var pad = '  '
-    if (<= $widths[$i] $widest) {
-      set pad = $pads[$widths[$i]]
-    }
-    edit:complex-candidate $prefix$words[$i] &code-suffix=$suffix &display=$prefix$shown[$i]$pad$notes[$i]
+    edit:complex-candidate $prefix$words[$i] &code-suffix=$suffix &display=$prefix$shown[$i]$pads[$widths[$i]]$notes[$i]
   } [(range (count $words))]
 }
 

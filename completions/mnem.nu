@@ -218,7 +218,8 @@ def __mnem_complete [spans: list<string>] {
     # nushell's menu takes about a second a megabyte of long words to lay
     # out: an answer of more than 2 MB (10,000 notes' names and
     # descriptions take under one) is taken as none, and file names offered.
-    let size = if ($answer.stdout | describe) == 'binary' { $answer.stdout | bytes length } else { $answer.stdout | str length --utf-8-bytes }
+    let binary = (($answer.stdout | describe) == 'binary')
+    let size = if $binary { $answer.stdout | bytes length } else { $answer.stdout | str length --utf-8-bytes }
     if $size > 2000000 {
         if $tracing { __mnem_trace 'got: no answer' }
         return null
@@ -226,7 +227,7 @@ def __mnem_complete [spans: list<string>] {
     # No nushell string holds a byte that is not UTF-8 (complete then gives
     # bytes), nor any argument a NUL: a line with either is left out, the
     # others kept.
-    let stdout = if ($answer.stdout | describe) == 'binary' {
+    let stdout = if $binary {
         $answer.stdout | bytes split 0x[0a] | where {|l| ($l | decode utf-8 | encode utf-8) == $l }
         | each {|l| $l | decode utf-8 } | str join "\n"
     } else {
