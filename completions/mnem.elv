@@ -34,40 +34,119 @@ if (has-key $edit:completion:arg-completer '') {
 var tilde-seed = ''
 var expanded-seed = ''
 
+# What no terminal may get raw, and no trace line may hold: control
+# characters (C0, DEL, C1), bidirectional overrides and isolates, and bytes
+# that are not UTF-8 (Go's regexp matches each as U+FFFD).
+var -unsafe = '[\x00-\x1f\x7f-\x9f\x{202a}-\x{202e}\x{2066}-\x{2069}\x{fffd}]'
+
+# $c, one character of -unsafe (or a quote or backslash), as $'...' spells
+# it: \x1b, \u009b, \xff for a byte that is not UTF-8 (str:to-codepoints
+# reads it as U+FFFD), \' and \\; U+FFFD itself stays.
+fn -spelled {|c|
+  var code = (str:to-codepoints $c)
+  if (re:match '[\\'']' $c) {
+    put '\'$c
+  } elif (==s $c "\ufffd") {
+    put $c
+  } elif (== $code 0xfffd) {
+    printf '\x%02x' (str:to-utf8-bytes $c)
+  } elif (< $code 0x80) {
+    printf '\x%02x' $code
+  } else {
+    printf '\u%04x' $code
+  }
+}
+
+# What -visible spells: the characters of -unsafe that elvish would show
+# as they are.
+var -shown = '[\x80-\x9f\x{202a}-\x{202e}\x{2066}-\x{2069}\x{fffd}]'
+
+# $text as a terminal may show it: each character of -unsafe but C0 and DEL
+# (which elvish shows as ^X itself) spelled as -spelled spells it.
+fn -visible {|text|
+  if (re:match $-shown $text) {
+    re:replace $-shown $-spelled~ $text
+  } else {
+    put $text
+  }
+}
+
+# $text with each character of -unsafe written as $'\x1b': the trace holds
+# no control byte.
+fn -escaped {|text|
+  if (re:match $-unsafe $text) {
+    re:replace $-unsafe {|c| put "$'"(-spelled $c)"'" } $text
+  } else {
+    put $text
+  }
+}
+
 # A word as a POSIX shell reads it back, always on one line: 'it'\''s', or
-# $'a\x0ab' when it holds a control character.
+# $'a\x0ab' when it holds a character of -unsafe.
 fn -quote {|word|
-  if (re:match '[\x00-\x1f\x7f]' $word) {
-    put "$'"(re:replace '[\x00-\x1f\x7f\\'']' {|c|
-      if (re:match '[\\'']' $c) { put '\'$c } else { printf '\x%02x' (str:to-codepoints $c) }
-    } $word)"'"
+  if (re:match $-unsafe $word) {
+    put "$'"(re:replace '[\\'']|'$-unsafe $-spelled~ $word)"'"
   } else {
     put "'"(str:replace "'" "'\\''" $word)"'"
   }
 }
 
-# Appends a line to $E:BASH_COMP_DEBUG_FILE, when it is set and not empty.
-# Nothing may wait or complain: anything but a file (a FIFO) is opened for
-# reading and writing first, which never waits, so that the open for writing
-# finds a reader; that reader is closed before the write, which then fails at
-# once when no other reader is there. A file is created 0644 less the umask.
+# Appends a line to $E:BASH_COMP_DEBUG_FILE, when it is set and not empty,
+# with what -escaped escapes escaped. Nothing may wait or complain, nor write
+# through a symbolic link, which may be another user's (elvish cannot tell
+# whose): the name's last part must be itself. A file is created 0644 less
+# the umask. Anything but a file (a FIFO) is opened for reading and writing
+# first, which never waits, and then for reading and for writing, which
+# then do not wait either; the line written never fails for want of a
+# reader, nor does a reader see the end of the pipe before it. When the pipe has no
+# room for it (a reader that does not read) for 200 ms, what it holds is
+# read here, and lost, until the write has ended.
 fn -trace {|line|
   var name = $E:BASH_COMP_DEBUG_FILE
   if (==s $name '') {
     return
   }
-  var reader = $nil
+  var text = '[mnem.elvish] '(-escaped $line)
+  var dir base = (path:dir $name) (path:base $name)
+  var linked = $false
   try {
-    if (path:is-regular &follow-symlink=$true $name) {
-      echo '[mnem.elvish] '$line >> $name
+    set linked = (!=s (path:join (path:eval-symlinks $dir) $base) (path:eval-symlinks $name))
+  } catch {
+    # Not there yet, or a link to nothing, which the folder lists.
+    set linked = (has-value [(put $dir/*[match-hidden][nomatch-ok] | each $path:base~)] $base)
+  }
+  if $linked {
+    return
+  }
+  try {
+    if (path:is-regular $name) {
+      echo $text >> $name
     } else {
-      { set reader = (file:open $name) } <> $name
-      { file:close $reader; echo '[mnem.elvish] '$line } >> $name
+      {
+        var reader = (file:open $name)
+        var written = $false
+        run-parallel {
+          try {
+            echo $text >> $name
+          } finally {
+            # Also ends the read below, if it has begun, which the name
+            # open for writing (or another writer) would keep from ending.
+            set written = $true
+            try { file:close $reader } catch { }
+          }
+        } {
+          var waited = 0
+          while (and (not $written) (< $waited 20)) {
+            sleep 0.01
+            set waited = (+ $waited 1)
+          }
+          if (not $written) {
+            try { nop (slurp < $reader) } catch { }
+          }
+        }
+      } <> $name
     }
   } catch {
-    if $reader {
-      try { file:close $reader } catch { }
-    }
   }
 }
 
@@ -97,20 +176,35 @@ fn -files {|prefix value suffix &keep=''|
 
 # The candidates $words of an answer's $body ("word<TAB>description" lines),
 # $prefix before each word and $suffix after it; the descriptions line up in a
-# column after the longest word.
+# column after the longest word (up to 60 columns: a longer word is followed
+# by two blanks). What is shown is made -visible, all words at once and all
+# descriptions at once. Each candidate costs one call, nothing more: elvish
+# takes tens of microseconds a command.
 fn -offer {|words body prefix suffix|
+  var joined = (str:join "\n" $words)
+  var shown = $words
+  if (re:match $-shown $joined) {
+    set shown = [(str:split "\n" (-visible $joined))]
+  }
   if (not (re:match "\t[^\n]" $body)) {
-    each {|w| edit:complex-candidate $prefix$w &code-suffix=$suffix } $words
+    if (eq $shown $words) {
+      each {|w| edit:complex-candidate $prefix$w &code-suffix=$suffix } $words
+    } else {
+      each {|i|
+        edit:complex-candidate $prefix$words[$i] &code-suffix=$suffix &display=$prefix$shown[$i]
+      } [(range (count $words))]
+    }
     return
   }
-  var notes = [(str:split "\n" (re:replace '(?m)^(.+)$' '($1)' (re:replace "(?m)^[^\t\n]*(?:\t|$)" '' $body)))]
+  var notes = [(str:split "\n" (-visible (re:replace '(?m)^(.+)$' '($1)' (re:replace "(?m)^[^\t\n]*(?:\t|$)" '' $body))))]
   # Elvish shows a control character as ^X, two columns wide.
-  var widths = [(each $wcswidth~ [(str:split "\n" (re:replace '[\x00-\x09\x0b-\x1f\x7f]' '^^' (str:join "\n" $words)))])]
+  var widths = [(each $wcswidth~ [(str:split "\n" (re:replace '[\x00-\x09\x0b-\x1f\x7f]' '^^' (str:join "\n" $shown)))])]
   var widest = (math:max 0 $@widths)
+  var column = (math:min 60 $widest)
   # $pads[w]: the blanks after a word w columns wide.
-  var pads = [(range (+ $widest 1) | each {|w| str:join '' [(repeat (- (+ $widest 2) $w) ' ')] })]
+  var pads = [(range (+ $column 1) | each {|w| str:join '' [(repeat (- (+ $column 2) $w) ' ')] }) (repeat (- $widest $column) '  ')]
   each {|i|
-    edit:complex-candidate $prefix$words[$i] &code-suffix=$suffix &display=$prefix$words[$i]$pads[$widths[$i]]$notes[$i]
+    edit:complex-candidate $prefix$words[$i] &code-suffix=$suffix &display=$prefix$shown[$i]$pads[$widths[$i]]$notes[$i]
   } [(range (count $words))]
 }
 
@@ -125,6 +219,10 @@ fn complete {|@words|
   try {
     set text = ((external $prog) __complete $@args 2>/dev/null | slurp)
   } catch { }
+  # No argument can hold a NUL: a line with one is left out.
+  if (str:contains $text "\x00") {
+    set text = (re:replace '(?m)^[^\n]*\x00[^\n]*(?:\n|$)' '' $text)
+  }
   # The answer's last line is ":N"; what comes before it is the body.
   var last = (str:last-index "\n"$text "\n:")
   if (or (< $last 0) (not (re:match '^:[0-9]+\n?$' $text[$last..]))) {
@@ -132,13 +230,21 @@ fn complete {|@words|
     $other $@words
     return
   }
-  var directive = (num (str:trim-right $text[(+ $last 1)..] "\n"))
+  # The bits are those of the number's last six digits (10^6 is a multiple
+  # of 64), read in base 10 (num reads "010" as octal): a number of any
+  # length.
+  var digits = (str:trim-right $text[(+ $last 1)..] "\n")
+  var low = (str:trim-left $digits[(math:max 0 (- (count $digits) 6))..] 0)
+  var directive = 0
+  if (!=s $low '') {
+    set directive = (num $low)
+  }
   var body = (re:replace '(?m)^\n' '' $text[..$last])
   var words = [(str:split "\n" (re:replace "\t[^\n]*" '' $body))][..-1]
   if (> (count $words) 0) {
-    -trace 'got: :'$directive' '(str:join ' ' $words)
+    -trace 'got: :'$digits' '(str:join ' ' $words)
   } else {
-    -trace 'got: :'$directive
+    -trace 'got: :'$digits
   }
 
   if (-bit $directive 1) {

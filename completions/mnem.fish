@@ -31,13 +31,17 @@ set -e __mnem_asked
 
 # Appends the line "[mnem.fish] $argv" to $BASH_COMP_DEBUG_FILE, if set and
 # writable without waiting or an error that fish would print: a regular file
-# or a device, or a new file, which is made as mnem makes it, 0644 less the
-# umask. fish cannot open a FIFO without waiting for a reader: it is skipped.
+# of the user's own, or a new file, which is made as mnem makes it, 0644 less
+# the umask. A symbolic link is not followed (fish cannot tell whose it is:
+# another user's link would lead the write to any file); a FIFO would make
+# fish wait for a reader, and a device may fail the write (/dev/full) with a
+# message that fish prints whatever the redirections: both are skipped.
 function __mnem_trace
     set -l file $BASH_COMP_DEBUG_FILE
     test -n "$file"; or return
+    test -L $file; and return
     if test -e $file
-        test -f $file -o -c $file; and test -w $file; or return
+        test -f $file -a -O $file -a -w $file; or return
         printf '[mnem.fish] %s\n' "$argv" >>$file 2>/dev/null
         return
     end
@@ -51,11 +55,35 @@ function __mnem_trace
     set -g umask $umask_was
 end
 
-# Each word in single quotes, a line feed as '$'\n'' to keep it one line
-# (the lines of a word are joined again with it).
+# The texts $argv[3..], one line each, with each control character (C0,
+# DEL, C1) and each byte that is not UTF-8 written between $argv[1] and
+# $argv[2] as '\x1b', '\u009b' or '\xff': the trace holds no control byte,
+# nor one that a terminal without UTF-8 would take as one.
+function __mnem_escape_controls -a before after
+    set -l texts $argv[3..-1]
+    if string match -qr '[\x01-\x1f\x7f]' -- $texts
+        for hex in 01 02 03 04 05 06 07 08 09 0b 0c 0d 0e 0f 10 11 12 13 14 15 16 17 18 19 1a 1b 1c 1d 1e 1f 7f
+            set texts (string replace -a -- (printf "\x$hex") $before'\x'$hex$after $texts)
+        end
+    end
+    # fish holds a byte that is not UTF-8 as a character of its own, from
+    # U+F680 on; printf writes it back as the byte.
+    if string match -qr '[\x{80}-\x{9f}\x{f680}-\x{f6ff}]' -- $texts
+        for high in 8 9 a b c d e f
+            for hex in $high(string split '' 0123456789abcdef)
+                contains $high 8 9; and set texts (string replace -a -- (printf "\u00$hex") $before'\u00'$hex$after $texts)
+                set texts (string replace -a -- (printf "\x$hex") $before'\x'$hex$after $texts)
+            end
+        end
+    end
+    string join \n -- $texts
+end
+
+# Each word in single quotes, a control character as '$'\x1b'' between them,
+# a line feed as '$'\n'' (the lines of a word are joined again with it).
 function __mnem_quote
     for word in $argv
-        echo "'"(string replace -a "'" "'\\''" -- $word | string join "'\$'\\n''")"'"
+        echo "'"(__mnem_escape_controls "'\$'" "''" (string replace -a "'" "'\\''" -- $word) | string join "'\$'\\n''")"'"
     end
 end
 
@@ -76,6 +104,19 @@ end
 # __mnem_candidates.
 function __mnem_request
     set -l line (commandline -cp | string collect)
+    # A C-c that ended mnem ended this function too: asked again in that
+    # TAB, by the entries below, it offers nothing, which leaves the line
+    # as it was typed; once __mnem_complete (the TAB's last call, "last")
+    # has had that, the next TAB asks mnem again.
+    if set -q __mnem_running
+        set -g __mnem_directive 1
+        set -g __mnem_candidates
+        if test "$argv[1]" = last
+            set -e __mnem_running
+            set -e __mnem_asked
+        end
+        return
+    end
     if set -q __mnem_asked; and test "$__mnem_asked" = "$line"
         return
     end
@@ -92,18 +133,48 @@ function __mnem_request
     set -l prog (__mnem_command $words[1])
     set -q BASH_COMP_DEBUG_FILE[1]
     and __mnem_trace "sent: __complete "(string join ' ' -- (__mnem_quote $words[2..-1] "$current"))
-    command -q -- "$prog"
-    and set -g __mnem_candidates (command $prog __complete $words[2..-1] "$current" 2>/dev/null)
-    and string match -qr '^:[0-9]+$' -- $__mnem_candidates[-1]
-    or begin
-        set -g __mnem_candidates
+    set -l answered 1
+    if command -q -- "$prog"
+        # A line with a NUL byte, which fish would cut the line at, is left
+        # out whole.
+        set -g __mnem_running
+        set -g __mnem_candidates (command $prog __complete $words[2..-1] "$current" 2>/dev/null | string match -rv '\x00')
+        set answered $pipestatus[1]
+        set -e __mnem_running
+        # fish reports a job ended by a signal, later, at the prompt.
+        test "$answered" -gt 128 -a "$answered" != 130 -a "$answered" != 141; and __mnem_hush_job_summary
+    end
+    if test "$answered" != 0; or not string match -qr '^:[0-9]+$' -- $__mnem_candidates[-1]
         __mnem_trace 'got: no answer'
+        set -g __mnem_directive
+        set -g __mnem_candidates
         return
     end
-    set -g __mnem_directive (string sub -s 2 -- $__mnem_candidates[-1])
+    # The bits are those of the number's last six digits (10^6 is a
+    # multiple of 64): a number of any length is read without overflow.
+    set -l directive $__mnem_candidates[-1]
+    set -g __mnem_directive (math (string sub -s -6 -- (string sub -s 2 -- $directive)))
     set -e __mnem_candidates[-1]
     set -q BASH_COMP_DEBUG_FILE[1]
-    and __mnem_trace "got: "(string join ' ' -- :$__mnem_directive (string replace -r '\t.*' '' -- $__mnem_candidates))
+    and __mnem_trace (__mnem_escape_controls "\$'" "'" "got: "(string join ' ' -- $directive (string replace -r '\t.*' '' -- $__mnem_candidates)))
+end
+
+# Keeps fish from printing, at the prompt, that the job that ran mnem was
+# ended by a signal (a crash): fish_job_summary, which prints it, says
+# nothing for that job, and is then the one it replaced again.
+function __mnem_hush_job_summary
+    functions -q __mnem_job_summary; and return
+    functions -q fish_job_summary; and functions -c fish_job_summary __mnem_job_summary
+    function fish_job_summary
+        if string match -q -- '*__complete*' $argv[3]
+            functions -e fish_job_summary
+            functions -q __mnem_job_summary
+            and functions -c __mnem_job_summary fish_job_summary
+            and functions -e __mnem_job_summary
+            return
+        end
+        functions -q __mnem_job_summary; and __mnem_job_summary $argv
+    end
 end
 
 # Whether the bit $argv[1] is set in the directive.
@@ -133,7 +204,7 @@ end
 # read back.
 function __mnem_complete
     set -g __mnem_results
-    __mnem_request
+    __mnem_request last
     set -l token (commandline -ct | string collect)
     if test -z "$__mnem_directive"
         set __mnem_results (__mnem_files $token)
@@ -150,21 +221,48 @@ function __mnem_complete
         set value (string replace -r '^[^=]*=' '' -- $token)
     end
 
-    set -l results
     if set -q __mnem_candidates[1]; and not __mnem_bit 8; and not __mnem_bit 16
-        set results $__mnem_candidates
-        # fish hides a description that holds a control character: they
-        # are shown as ^X instead, in the descriptions (after the first tab)
-        # of all candidates at once, a control character at a time.
-        if string match -qr '\t.*[\x01-\x1f\x7f]' -- $results
+        set __mnem_results $__mnem_candidates
+        # fish inserts a word as it is where it cannot escape it: a control
+        # character inside an open quote (other than those it closes the
+        # quote for: \b, \r), a "~" at the start of a bare word, which would
+        # then be expanded. Such words are not offered there.
+        if not string match -qr '^(?:[^\'"\\\\]|\\\\.|\'(?:[^\'\\\\]|\\\\.)*\'|"(?:[^"\\\\]|\\\\.)*")*\\\\?$' -- $token
+            set __mnem_results (string match -rv '^[^\t]*[\x01-\x07\x0b\x0c\x0e-\x1f\x7f]' -- $__mnem_results)
+        else if string match -qr '^~|^$' -- $token
+            set __mnem_results (string match -v -- '~*' $__mnem_results)
+        end
+        # Most answers hold nothing that fish would show raw: one look.
+        if string match -qr '[\x01-\x08\x0a-\x1f\x7f-\x9f\x{202a}-\x{202e}\x{2066}-\x{2069}\x{f680}-\x{f6ff}]' -- $__mnem_results
+            # fish shows a word as it is but for C0 and DEL, and would send
+            # the terminal a C1 control or a bidirectional override in one:
+            # such words are not offered.
+            set __mnem_results (string match -rv '^[^\t]*[\x{80}-\x{9f}\x{202a}-\x{202e}\x{2066}-\x{2069}]' -- $__mnem_results)
+            # fish hides a description that holds a control character: they
+            # are shown as ^X instead, in the descriptions (after the first
+            # tab) of all candidates at once, a control character at a time;
+            # C1 controls, overrides and bytes that are not UTF-8 as \u009b
+            # and \xff.
             for code in (string split ' ' -- '1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 127')
                 set -l hex (printf %02x $code)
                 set -l shown (string unescape -- '\\x'(printf %02x (math "($code + 64) % 128")))
-                set results (string replace -ra '(?:\t|\G(?!^))[^\x'$hex']*\K\x'$hex \
-                    (string replace -a '\\' '\\\\' -- "^$shown") -- $results)
+                set __mnem_results (string replace -ra '(?:\t|\G(?!^))[^\x'$hex']*\K\x'$hex \
+                    (string replace -a '\\' '\\\\' -- "^$shown") -- $__mnem_results)
+            end
+            if string match -qr '\t.*[\x{80}-\x{9f}\x{202a}-\x{202e}\x{2066}-\x{2069}\x{f680}-\x{f6ff}]' -- $__mnem_results
+                for hex in (string split ' ' -- '80 81 82 83 84 85 86 87 88 89 8a 8b 8c 8d 8e 8f 90 91 92 93 94 95 96 97 98 99 9a 9b 9c 9d 9e 9f 202a 202b 202c 202d 202e 2066 2067 2068 2069')
+                    set __mnem_results (string replace -ra '(?:\t|\G(?!^))[^\x{'$hex'}]*\K\x{'$hex'}' \
+                        '\\\\u'(string sub -s -4 -- 00$hex) -- $__mnem_results)
+                end
+                for hex in 8 9 a b c d e f
+                    for hex in $hex(string split '' -- 0123456789abcdef)
+                        set __mnem_results (string replace -ra '(?:\t|\G(?!^))[^\x{f6'$hex'}]*\K\x{f6'$hex'}' \
+                            '\\\\x'$hex -- $__mnem_results)
+                    end
+                end
             end
         end
-        test -n "$prefix"; and set results $prefix$results
+        test -n "$prefix"; and set __mnem_results $prefix$__mnem_results
     else if __mnem_bit 8; or __mnem_bit 16; or not __mnem_bit 4
         # fish offers no file names on its own here (the entries use -f).
         set -l patterns
@@ -198,19 +296,18 @@ function __mnem_complete
                 end
                 set -q kept[1]; or continue
             end
-            set -a results $prefix$path
+            set -a __mnem_results $prefix$path
         end
     end
 
     # fish adds a space after a lone completion unless it ends in a character
     # such as "/" or "="; a second, longer one keeps it from completing fully.
-    if __mnem_bit 2; and test (count $results) -eq 1
-        set -l parts (string split -m 1 \t -- $results[1])
+    if __mnem_bit 2; and set -q __mnem_results[1]; and not set -q __mnem_results[2]
+        set -l parts (string split -m 1 \t -- $__mnem_results[1])
         if not string match -qr '[/=@:.,-]$' -- $parts[1]
-            set -a results $parts[1].\t"$parts[2]"
+            set -a __mnem_results $parts[1].\t"$parts[2]"
         end
     end
-    set __mnem_results $results
 end
 
 # fish makes its suggestions as one types without running anything: neither

@@ -34,15 +34,19 @@ def __mnem_unquote [word: string]: nothing -> string {
     ($parts.head | default '') + $inner
 }
 
-# The control characters, C0 and DEL.
+# What no terminal may get raw: control characters (C0, DEL, C1) and the
+# bidirectional overrides and isolates, which reorder what follows them.
+const __mnem_unsafe = '[\x00-\x1f\x7f-\x9f\x{202a}-\x{202e}\x{2066}-\x{2069}]'
+
+# Their codes.
 def __mnem_controls []: nothing -> list<int> {
-    0..31 | append 127
+    0..31 | append 127..159 | append 8234..8238 | append 8294..8297
 }
 
-# `texts` with each control character replaced by `spell` of its code;
-# untouched (and at no cost per text) when there is none.
+# `texts` with each character of __mnem_unsafe replaced by `spell` of its
+# code; untouched (and at no cost per text) when there is none.
 def __mnem_respell [texts: list<string>, spell: closure]: nothing -> list<string> {
-    if ($texts | str join '') !~ '[\x00-\x1f\x7f]' {
+    if ($texts | str join '') !~ $__mnem_unsafe {
         return $texts
     }
     __mnem_controls | reduce --fold $texts {|code, all|
@@ -50,47 +54,66 @@ def __mnem_respell [texts: list<string>, spell: closure]: nothing -> list<string
     }
 }
 
-# Texts as the terminal may show them: a control character as ^[ or ^?,
-# never as itself.
+# A code in hex, `width` digits at least.
+def __mnem_hex [code: int, width: int]: nothing -> string {
+    $code | format number | get lowerhex | str substring 2.. | fill --alignment right --character '0' --width $width
+}
+
+# Texts as the terminal may show them: a C0 control character as ^[ or ^?,
+# the others as \u009b or \u202e, never as themselves.
 def __mnem_visible [texts: list<string>]: nothing -> list<string> {
-    __mnem_respell $texts {|code| if $code == 127 { '^?' } else { '^' + (char --integer ($code + 64)) } }
+    __mnem_respell $texts {|code|
+        if $code == 127 { '^?' } else if $code < 32 { '^' + (char --integer ($code + 64)) } else { '\u' + (__mnem_hex $code 4) }
+    }
 }
 
 # Characters that keep a word from being typed bare: blanks and what nushell
-# reads specially.
-const __mnem_special = '[^\S\t\n]|[\x00-\x08\x0b-\x1f\x7f''"`|;()\[\]{}$#*?<>&!\\,]'
+# reads specially, and what the terminal may not get raw.
+const __mnem_special = '[^\S\t\n]|[\x00-\x08\x0b-\x1f\x7f-\x9f\x{202a}-\x{202e}\x{2066}-\x{2069}''"`|;()\[\]{}$#*?<>&!\\,]'
 
 # Words as nushell reads them back, each exactly: bare when nothing in it is
 # special, else in double quotes with \\, \" and \u{1b} escapes.
 def __mnem_quote [words: list<string>]: nothing -> list<string> {
     let escaped = ($words | str replace --all '\' '\\' | str replace --all '"' '\"')
-    __mnem_respell $escaped {|code| $'\u{($code | format number | get lowerhex | str substring 2..)}' }
+    __mnem_respell $escaped {|code| $'\u{(__mnem_hex $code 1)}' }
     | str replace --regex ('(?s)^(.*(?:' + $__mnem_special + ').*|[~^].*|)$') '"$1"'
 }
 
+# $'...' spells a code: \x1b, or \u009b beyond ASCII.
+def __mnem_spell [code: int]: nothing -> string {
+    if $code < 128 { '\x' + (__mnem_hex $code 2) } else { '\u' + (__mnem_hex $code 4) }
+}
+
 # A word as a POSIX shell reads it back, always on one line: 'it'\''s', or
-# $'a\x0ab' when it holds a control character.
+# $'a\x0ab' when it holds a character of __mnem_unsafe.
 def __mnem_shell_quote [word: string]: nothing -> string {
-    if $word =~ '[\x00-\x1f\x7f]' {
+    if $word =~ $__mnem_unsafe {
         let escaped = ($word | str replace --all '\' '\\' | str replace --all "'" "\\'")
-        "$'" + (__mnem_respell [$escaped] {|code| '\x' + ($code | format number | get lowerhex | str substring 2.. | fill --alignment right --character '0' --width 2) } | first) + "'"
+        "$'" + (__mnem_respell [$escaped] {|code| __mnem_spell $code } | first) + "'"
     } else {
         "'" + ($word | str replace --all "'" "'\\''") + "'"
     }
 }
 
 # Appends a line to $env.BASH_COMP_DEBUG_FILE, when it is set and not empty,
-# without ever waiting or complaining. Opening a FIFO for writing waits for a
-# reader: the write runs as a job, and when it has not ended soon, no reader
-# is there, and one is opened here for a moment to let it end. A file is
-# created 0644 less the umask.
+# with control characters escaped as $'\x1b', without ever waiting or
+# complaining. Opening a FIFO for writing waits for a reader: the write runs
+# as a job, and when it has not ended soon, no reader is there, and one is
+# opened here for a moment to let it end. A file is created 0644 less the
+# umask.
 def __mnem_trace [line: string] {
     let file = ($env.BASH_COMP_DEBUG_FILE? | default '')
     if $file == '' {
         return
     }
-    let text = $"[mnem.nu] ($line)\n"
-    if ($file | path type) == 'pipe' {
+    # A symbolic link may be another user's (nushell cannot tell whose),
+    # leading the write to any file: it is not followed.
+    let type = ($file | path type | default '')
+    if $type == 'symlink' {
+        return
+    }
+    let text = $"[mnem.nu] (__mnem_respell [$line] {|code| "$'" + (__mnem_spell $code) + "'" } | first)\n"
+    if $type == 'pipe' {
         let tag = (random int 1..1000000000)
         job spawn { try { $text | save --append $file }; 'written' | job send --tag $tag 0 } | ignore
         try {
@@ -146,13 +169,18 @@ def __mnem_command [spans: list<string>]: nothing -> list<string> {
 
 # The candidates of an answer's lines ("word<TAB>description"; `text` is the
 # whole answer), `head` before each word and `space` after it. Commonly no
-# word needs quoting and nothing needs showing otherwise: the lines then
-# become the table nushell takes in two passes over all of them.
+# word needs quoting (nor the typed `head`: the user's own quotes are gone
+# from it) and nothing needs showing otherwise: the lines then become the
+# table nushell takes in two passes over all of them (split, where `parse`
+# would take seconds over long words).
 def __mnem_offer [text: string, body: list<string>, head: string, space: string]: nothing -> table {
     let described = ($text =~ "\t[^\n]")
-    if $text !~ ('(?m)^(?:[^\t\n]*(?:' + $__mnem_special + ')|[~^]|\t)') and $text !~ '[\x00-\x08\x0b-\x1f\x7f]' {
+    let plain = ($head !~ $__mnem_special and $text !~ ('(?m)^(?:[^\t\n]*(?:' + $__mnem_special + ')|[~^]|\t)')
+        and $text !~ '[\x00-\x08\x0b-\x1f\x7f-\x9f\x{202a}-\x{202e}\x{2066}-\x{2069}]')
+    if $plain {
         let word = ($head | str replace --all '$' '$$') + '${1}'
-        let offered = ($body | str replace --regex '^([^\t]*)(?:\t|$)' $"($word)($space)\t($word)\t" | parse "{value}\t{display_override}\t{description}")
+        let offered = ($body | str replace --regex '^([^\t]*)(?:\t|$)' $"($word)($space)\t($word)\t"
+            | split column --number 3 "\t" value display_override description)
         return (if $described { $offered } else { $offered | reject description })
     }
     let words = ($body | str replace --regex '\t.*' '' | str replace --regex '^' ($head | str replace --all '$' '$$'))
@@ -173,14 +201,52 @@ def __mnem_complete [spans: list<string>] {
     if $tracing {
         __mnem_trace ('sent: __complete' + ($args | each {|w| ' ' + (__mnem_shell_quote $w) } | str join))
     }
-    let answer = try { ^$prog __complete ...$args | complete } catch { {exit_code: 1, stdout: ''} }
-    let lines = ($answer.stdout | lines)
+    # mnem runs as a job: nushell reads no key while a completer runs, so
+    # C-c could not end a mnem that hangs; after 2 s it is ended here, and
+    # nothing is offered.
+    let tag = (random int 1..1000000000)
+    let job = (job spawn {
+        let got = try { ^$prog __complete ...$args | complete } catch { {exit_code: 1, stdout: ''} }
+        $got | job send --tag $tag 0
+    })
+    let answer = try { job recv --tag $tag --timeout 2sec } catch { null }
+    if $answer == null {
+        try { job kill $job }
+        if $tracing { __mnem_trace 'got: no answer' }
+        return []
+    }
+    # nushell's menu takes about a second a megabyte of long words to lay
+    # out: an answer of more than 2 MB (10,000 notes' names and
+    # descriptions take under one) is taken as none, and file names offered.
+    let binary = (($answer.stdout | describe) == 'binary')
+    let size = if $binary { $answer.stdout | bytes length } else { $answer.stdout | str length --utf-8-bytes }
+    if $size > 2000000 {
+        if $tracing { __mnem_trace 'got: no answer' }
+        return null
+    }
+    # No nushell string holds a byte that is not UTF-8 (complete then gives
+    # bytes), nor any argument a NUL: a line with either is left out, the
+    # others kept.
+    let stdout = if $binary {
+        $answer.stdout | bytes split 0x[0a] | where {|l| ($l | decode utf-8 | encode utf-8) == $l }
+        | each {|l| $l | decode utf-8 } | str join "\n"
+    } else {
+        $answer.stdout
+    }
+    let stdout = if ($stdout | str contains (char nul)) {
+        $stdout | str replace --all --regex '(?m)^[^\n]*\x00[^\n]*(?:\n|$)' ''
+    } else {
+        $stdout
+    }
+    let lines = ($stdout | lines)
     if $answer.exit_code != 0 or ($lines | is-empty) or ($lines | last) !~ '^:[0-9]+$' {
         # As for a command without completion: nushell's file names.
         if $tracing { __mnem_trace 'got: no answer' }
         return null
     }
-    let directive = ($lines | last | str substring 1.. | into int)
+    # The bits are those of the number's last six digits (10^6 is a multiple
+    # of 64): a number of any length.
+    let directive = ($lines | last | str substring 1.. | str substring (-6).. | into int)
     let body = ($lines | drop 1 | compact --empty)
     let words = {|| $body | str replace --regex '\t.*' '' }
     if $tracing { __mnem_trace ([$'got: ($lines | last)' ...(do $words)] | str join ' ') }
@@ -215,7 +281,7 @@ def __mnem_complete [spans: list<string>] {
             do $files (__mnem_paths ($folder + $value) | where folder) $folder
         }
     } else if ($body | is-not-empty) {
-        __mnem_offer $answer.stdout (if (do $bit 32) { $body } else { $body | sort }) $head $space
+        __mnem_offer $stdout (if (do $bit 32) { $body } else { $body | sort }) $head $space
     } else if (do $bit 4) {
         []
     } else if $head == '' {

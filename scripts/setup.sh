@@ -73,7 +73,11 @@ mnem_install_nushell() {
   if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
   log=$(mktemp) || return 1
   echo "installing: nushell 0.115 (npm)" >&2
-  if ! "${sudo[@]}" npm install --global --no-audit --no-fund nushell@0.115 >|"$log" 2>&1; then
+  # npm makes files and folders with the modes of the package less the
+  # umask: under the caller's (000, say) any user could replace the `nu`
+  # that root runs. It runs with 022, in a subshell, which leaves the
+  # caller's umask as it was.
+  if ! (umask 022 && "${sudo[@]}" npm install --global --no-audit --no-fund nushell@0.115) >|"$log" 2>&1; then
     cat "$log" >&2
     echo "installing nushell failed (npm's output above)" >&2
     rm -f "$log"

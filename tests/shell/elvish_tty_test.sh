@@ -160,18 +160,70 @@ env=(STUB_FILTER=1 "STUB_ANSWER=$(hostile_answer)")
 see stub 'mnem --h1' Tab "\
 \$ mnem --h10
  COMPLETING argument  $c
---h10        (description ^[]2;pwned^G^[[41mred^[[0m with
+--h10                       (description ^[]2;pwned^G^[[41mred^[[0m with
 escapes)
---h11^A^?    (other control bytes)
+--h11^A^?                   (other control bytes)
 
---h12笔记 ü  (non-ASCII)
---h13=x=y    (equals signs)
---h14        (blank at the end)"
+--h12笔记 ü                 (non-ASCII)
+--h13=x=y                   (equals signs)
+--h14                       (blank at the end)
+--h15\\u009b31m\\u0085\\u202e  (C1 \\u009d\\u0090 and \\u202e in both)
+--h16\\xff\\xfe               (invalid \\xc3 bytes)"
 env=()
+
+# start_stub NAME=VALUE...: lib.sh's cases.
+start_stub() {
+    env=("$@")
+    start_shell stub
+    env=()
+}
+# A directive of any length is read by its low bits.
+printf 'alpha-x\n:%s000004\n' "$(printf '%0300d' 0 | tr 0 9)" >"$tmp/answer"
+env=("STUB_ANSWER_FILE=$tmp/answer")
+see stub 'mnem al' Tab "\$ mnem alpha-x $c"
+env=()
+# Long words are offered in time; C-c while mnem hangs ends the completion
+# (elvish then empties the line, as C-c does at any time).
+see_long_words
+see_interrupted "\$ $c"
 
 # The trace: what was sent and what came back, beside mnem's own lines.
 see_trace real elvish
 see_trace_faults real elvish
+# mnem failing to write its own line to a trace on /dev/full: file names,
+# without a word.
+trace=/dev/full
+see real 'mnem --nosuch al' Tab "\$ mnem --nosuch alpha.txt $c"
+see_trace_links real
+# A FIFO whose reader never reads, and lines larger than the pipe: what the
+# pipe holds is lost, and the shell does not wait.
+mkfifo "$tmp/trace.stalled"
+sleep 600 <"$tmp/trace.stalled" &
+stalled=$!
+trace=$tmp/trace.stalled
+for ((i = 0; i < 20000; i++)); do printf -- '--candidate-%05d\n' "$i"; done >"$tmp/answer"
+echo :4 >>"$tmp/answer"
+env=("STUB_ANSWER_FILE=$tmp/answer")
+for i in 1 2; do
+    start_shell stub
+    tty_wait "*\$ $c" 30 >/dev/null
+    tty_type 'mnem --candidate-1999'
+    tty_keys Tab
+    tty_expect 'a trace FIFO that nobody reads' "\
+\$ mnem --candidate-19990
+ COMPLETING argument  $c
+--candidate-19990  --candidate-19992  --candidate-19994  --candidate-19996  --candidate-19998
+--candidate-19991  --candidate-19993  --candidate-19995  --candidate-19997  --candidate-19999" 10
+done
+env=()
+kill "$stalled"
+# Control bytes, C1 controls and bytes that are not UTF-8 in what is sent
+# and what comes back are escaped.
+see_trace_escaped elvish "mnem \"a\\e\\u009b\" --h11" "\
+\$ mnem \"a\\e\\u009b\" \"--h11\\x01\\x7f\"
+ COMPLETING argument  $c
+--h11^A^?  (other control by
+tes)"
 trace=$tmp/trace
 see real 'mnem --vault=nosuch' Tab "\
 error: no candidates

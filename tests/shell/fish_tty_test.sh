@@ -109,8 +109,17 @@ shell_env=() shell_path=''
 
 # Candidates as users' data may hold them: inserted quoted for where they
 # land, and listed with their control bytes shown (fish would hide a
-# description that holds one).
+# description that holds one). Inside an open quote fish would insert a
+# control character raw (all but \b and \r, for which it closes the
+# quote): a word with one is left out there; and everywhere a word that fish
+# would show with a C1 control or a bidirectional override as it is.
+hostile_left_out_at() {
+    local raw=$'[\x01-\x07\x0b\x0c\x0e-\x1f\x7f]'
+    [[ $1 == [\'\"] && $2 =~ $raw ]] ||
+        printf %s "$2" | LC_ALL=C.UTF-8 grep -qP '[\x{80}-\x{9f}\x{202a}-\x{202e}\x{2066}-\x{2069}]'
+}
 see_hostile_inserted installed
+unset -f hostile_left_out_at
 see_hostile_listed installed "\
 --h01\"; touch pwned #                (double quote ends the word)
 --h02'; touch pwned #                (single quote ends the word)
@@ -125,10 +134,72 @@ see_hostile_listed installed "\
 --h11␁␡                                     (other control bytes)
 --h12笔记 ü                                           (non-ASCII)
 --h13=x=y                                          (equals signs)
---h14                                          (blank at the end)"
+--h14                                          (blank at the end)
+--h16\\Xff\\Xfe                                (invalid \\xc3 bytes)"
 shell_env=() shell_path=''
 
 see_files_without_answer installed
+
+# start_stub NAME=VALUE...: lib.sh's cases, in the installed set-up.
+start_stub() {
+    shell_env=("$@") shell_path=$tmp/stub:$system_path
+    start_shell installed
+    shell_env=() shell_path=''
+}
+
+# fish would insert a "~" at the start of a bare word as it is, and expand
+# it: such a word is offered only where the "~" is quoted.
+shell_path=$tmp/stub:$system_path
+shell_env=('STUB_ANSWER=~root\tthe word ~root\n~\tthe word ~\n:4\n' STUB_FILTER=1 "STUB_ARGS=$tmp/args")
+see installed 'mnem ' Tab "\$ mnem $tty_cursor"
+see installed 'mnem --vault ' Tab "\$ mnem --vault $tty_cursor"
+see installed "mnem '~r" Tab "\$ mnem '~root' $tty_cursor"
+see installed 'mnem \~r' Tab "\$ mnem \~root $tty_cursor"
+tty_keys Enter
+tty_sync
+check 'a word starting with ~, escaped' "$(<"$tmp/args")" '[~root]'
+
+# Faults that print nothing and fall back as for no answer: a mnem that
+# crashes (fish would report its job), mnem failing to write its own line to
+# a trace on /dev/full (fish would report its own failing writes there).
+# A directive of any length is read by its low bits.
+shell_env=(STUB_SIGNAL=SEGV 'STUB_ANSWER=alpha-x\n:4\n')
+see installed 'mnem al' Tab "\$ mnem alpha.txt $tty_cursor"
+for digits in 300 100000; do
+    printf 'alpha-x\n:%s000004\n' "$(printf '%0*d' "$digits" 0 | tr 0 9)" >"$tmp/answer"
+    shell_env=("STUB_ANSWER_FILE=$tmp/answer")
+    see installed 'mnem al' Tab "\$ mnem alpha-x $tty_cursor"
+done
+shell_env=() shell_path=''
+trace=/dev/full
+see installed 'mnem --nosuch al' Tab "\$ mnem --nosuch alpha.txt $tty_cursor"
+
+# The trace: not written through a symbolic link (fish cannot tell whose it
+# is), and with every control byte of what it writes escaped, also C1 and
+# bytes that are not UTF-8 (a typed "\e" is the escape character).
+see_trace_links installed
+trace=$tmp/trace.hostile
+shell_env=(STUB_FILTER=1 "STUB_ANSWER=$(hostile_answer)") shell_path=$tmp/stub:$system_path
+see installed 'mnem a\e --h1' Tab "\$ mnem a\\e --h1$tty_cursor
+--h10  (description ^[]2;pwned^G^[[41mred^[[0m with escapes)  --h13=x=y            (equals signs)
+--h11␁␡                                (other control bytes)  --h14            (blank at the end)
+--h12笔记 ü                                      (non-ASCII)  --h16\\Xff\\Xfe  (invalid \\xc3 bytes)"
+shell_env=() shell_path=''
+check 'the trace, with control bytes in the words' "$(<"$trace")" "\
+[mnem.fish] sent: __complete 'a'\$'\\x1b''' '--h1'
+[mnem.fish] got: :4 --h10 --h11\$'\\x01'\$'\\x7f' --h12笔记 ü --h13=x=y --h14  --h15\$'\\u009b'31m\$'\\u0085'"$'\u202e'" --h16\$'\\xff'\$'\\xfe'"
+trace=''
+
+# C-c while mnem hangs ends the completion, and leaves the line as typed;
+# long words complete in time.
+see_interrupted "\$ mnem al$tty_cursor"
+# The next TAB asks mnem again.
+tty_keys Tab
+for ((i = 0; i < 100; i++)); do [[ $(wc -l <"$tmp/runs") == 2 ]] && break; sleep 0.1; done
+tty_keys C-c
+check 'TAB after C-c: runs of mnem' "$(wc -l <"$tmp/runs")" 2
+tty_expect 'mnem al Tab C-c Tab C-c' "\$ mnem al$tty_cursor"
+see_long_words
 see_command_word installed '~/bin/mnem' '$HOME/bin/mnem'
 
 # Suggestions as one types: fish cannot ask mnem for them, and offers no

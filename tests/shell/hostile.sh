@@ -37,11 +37,19 @@ hostile_left_out=(
 )
 
 # hostile_answer [DIRECTIVE]: the whole table as mnem's answer, ready for
-# STUB_ANSWER (printf %b escapes: every backslash doubled).
+# STUB_ANSWER (printf %b escapes: every backslash doubled, every byte beyond
+# ASCII as \0ooo).
 hostile_answer() {
-    local answer
+    local answer i c LC_ALL=C
     printf -v answer '%s\n' "${hostile_candidates[@]}"
-    printf '%s' "${answer//\\/\\\\}"
+    answer=${answer//\\/\\\\}
+    # Bytes beyond ASCII as escapes too: a shell may pass on in the
+    # environment only what is UTF-8 (nushell would pass U+FFFD).
+    for ((i = 0; i < ${#answer}; i++)); do
+        c=${answer:i:1}
+        [[ $c == [$'\x80'-$'\xff'] ]] && printf -v c '\\0%03o' "'$c"
+        printf '%s' "$c"
+    done
     printf '%s\n' "${hostile_left_out[@]}" ":${1-4}"
 }
 
@@ -54,7 +62,7 @@ hostile_answer() {
 # take a candidate its shell shows rather than inserts, and
 # `hostile_left_out_at PLACE WORD`, true for a word its shell cannot insert
 # there as it is and so leaves out: the line is then run as typed (its quote
-# closed).
+# closed, after hostile_dismiss, if defined, has closed what Tab showed).
 hostile_round_trip() {
     local entry word place typed before i want
     env+=(STUB_FILTER=1 "STUB_ANSWER=$(hostile_answer)" "STUB_ARGS=$tmp/args")
@@ -72,6 +80,7 @@ hostile_round_trip() {
             want=$word
             if declare -F hostile_left_out_at >/dev/null && hostile_left_out_at "$place" "$word"; then
                 want=${word:0:5}
+                if declare -F hostile_dismiss >/dev/null; then hostile_dismiss; fi
                 tty_type "${place#--vault=}"
             elif declare -F hostile_accept >/dev/null; then
                 hostile_accept

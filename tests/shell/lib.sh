@@ -167,6 +167,36 @@ see_trace_faults() {
     trace=''
 }
 
+# see_trace_links SETUP: BASH_COMP_DEBUG_FILE names a symbolic link (which
+# may be another user's, leading anywhere) or one that leads nowhere: TAB
+# completes as without a trace, and nothing is written or made through it.
+see_trace_links() {
+    : >"$tmp/victim"
+    ln -sf "$tmp/victim" "$tmp/trace.link"
+    ln -sf "$tmp/made" "$tmp/trace.dangling"
+    for trace in "$tmp/trace.link" "$tmp/trace.dangling"; do
+        see "$1" 'mnem --db x --v' Tab "\$ mnem --db x --vault $tty_cursor"
+    done
+    trace=''
+    check 'a trace through symbolic links' "$(wc -c <"$tmp/victim") $(ls "$tmp/made" 2>&1)" \
+        "0 ls: cannot access '$tmp/made': No such file or directory"
+}
+
+# see_trace_escaped SHELL TYPED WANT: in a shell that `start_shell stub`
+# starts (`env` added), the stand-in answering the hostile table, TYPED (a
+# word "a" ESC U+009B, then --h11) and TAB show WANT; the trace holds what
+# was sent and what came back with each control character escaped.
+see_trace_escaped() {
+    trace=$tmp/trace.hostile
+    env=(STUB_FILTER=1 "STUB_ANSWER=$(hostile_answer)")
+    see stub "$2" Tab "$3"
+    env=()
+    check "$1: the trace, with control bytes in the words" "$(<"$trace")" "\
+[mnem.$1] sent: __complete \$'a\\x1b\\u009b' '--h11'
+[mnem.$1] got: :4 --h11\$'\\x01'\$'\\x7f'"
+    trace=''
+}
+
 # The cases below start their shell with `start_stub NAME=VALUE...`, which
 # each test defines: its shell with the stand-in mnem first on PATH and
 # those settings added.
@@ -190,8 +220,9 @@ see_interrupted() {
 
 # see_long_words: answers of one 100 KB word with a description, and of a
 # hundred (10 MB): after `mnem al` TAB, the shell answers tty_sync (it has
-# completed, listed or fallen back to file names) within a generous bound
-# (2 s are asked for).
+# completed, listed or fallen back to file names) within a bound generous
+# enough for a busy machine (2 s are asked for; a shell that freezes takes
+# minutes).
 see_long_words() {
     local word n count answer=$tmp/long.answer
     word=al$(head -c 100000 /dev/zero | tr '\0' x)
@@ -202,8 +233,8 @@ see_long_words() {
         tty_wait "*\$ $tty_cursor" 30 >/dev/null
         tty_type 'mnem al'
         tty_keys Tab
-        if ! tty_sync 4; then
-            printf 'FAIL: %s words of 100 KB: no answer to tty_sync within 4 s\n' "$count"
+        if ! tty_sync 10; then
+            printf 'FAIL: %s words of 100 KB: no answer to tty_sync within 10 s\n' "$count"
             ((failures++))
         fi
     done

@@ -22,12 +22,18 @@ $env.config.shell_integration.osc2 = false
 $env.PROMPT_COMMAND = {|| '' }
 $env.PROMPT_COMMAND_RIGHT = {|| '' }
 $env.PROMPT_INDICATOR = '$ '
+# F12 answers tty_sync (lib.sh's cases; it would close a menu).
+$env.config.keybindings = [{
+    name: tty_sync, modifier: none, keycode: f12, mode: [emacs vi_insert vi_normal],
+    event: {send: executehostcommand, cmd: 'print --no-newline $"\e]2;($env.TTY_SYNC_TITLE)\a"'}
+}]
 if ($env.USER_COMPLETER? == '1') {
     $env.config.completions.external.completer = {|spans|
         [{value: one, description: ($spans | to nuon)} {value: two, description: "the user's"}]
     }
 }
 NU
+tty_sync_keys=(F12)
 cd "$tmp/files" || exit 1
 
 # start_shell MNEM: a nu whose PATH finds the installed mnem (real), the
@@ -151,17 +157,48 @@ rm $'ctl\x01x'
 
 # Candidates that would run, write or print something if inserted or shown
 # raw (hostile.sh): completed and run, each reaches mnem as it is; listed,
-# their control bytes show as ^X.
+# their control bytes show as ^X. No nushell string holds a byte that is
+# not UTF-8: such a word is left out.
+hostile_left_out_at() {
+    ! printf %s "$2" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1
+}
+hostile_dismiss() {
+    tty_keys Escape
+    tty_wait "!(*$none*)" >/dev/null
+}
 hostile_round_trip
 env=(STUB_FILTER=1 "STUB_ANSWER=$(hostile_answer)")
 see stub 'mnem --h1' Tab "\
 | mnem --h1$c
---h10        description ^[]2;pwned^G^[[41mred^[[0m with escapes
---h11^A^?    other control bytes
---h12笔记 ü  non-ASCII
---h13=x=y    equals signs
---h14        blank at the end"
+--h10                       description ^[]2;pwned^G^[[41mred^[[0m with escapes
+--h11^A^?                   other control bytes
+--h12笔记 ü                 non-ASCII
+--h13=x=y                   equals signs
+--h14                       blank at the end
+--h15\\u009b31m\\u0085\\u202e  C1 \\u009d\\u0090 and \\u202e in both"
 env=()
+
+# The user's own quotes before an "=" stay, with the word quoted whole.
+answer 'alpha\n:4\n' 'mnem "--x;touch pwned;echo =al' Tab "\$ mnem \"--x;touch pwned;echo =alpha\" $c"
+tty_keys Enter
+tty_wait "*\$ $c" >/dev/null
+check 'quotes before =' "$(<"$tmp/args")$(ls pwned 2>/dev/null)" '[--x;touch pwned;echo =alpha]'
+# A directive of any length is read by its low bits.
+answer "alpha-x\n:$(printf '%0300d' 0 | tr 0 9)000004\n" 'mnem al' Tab "\$ mnem alpha-x $c"
+
+# start_stub NAME=VALUE...: lib.sh's cases.
+start_stub() {
+    env=("$@")
+    start_shell stub
+    env=()
+}
+# Long words are offered in time; mnem hanging is given up after 2 s, with
+# nothing offered, and C-c then leaves the line as typed (nushell's C-c
+# starts a new one, below it).
+see_long_words
+see_interrupted "\
+| mnem al
+\$ $c"
 
 # Other commands: the user's own external completer still answers them,
 # while mnem is completed as before; without one, nu's file names do.
@@ -181,6 +218,14 @@ see real 'cat su' Tab "\$ cat \`sub dir/\`$c"
 # The trace: what was sent and what came back, beside mnem's own lines.
 see_trace real nu
 see_trace_faults real nu
+# mnem failing to write its own line to a trace on /dev/full: file names,
+# without a word.
+trace=/dev/full
+see real 'mnem --nosuch al' Tab "\$ mnem --nosuch alpha.txt$c"
+see_trace_links real
+# Control bytes and C1 controls in what is sent and what comes back are
+# escaped.
+see_trace_escaped nu 'mnem "a\e\u{9b}" --h11' "\$ mnem \"a\\e\\u{9b}\" \"--h11\\u{1}\\u{7f}\" $c"
 trace=$tmp/trace
 see real 'mnem --vault=nosuch' Tab "\
 | mnem --vault=nosuch$c

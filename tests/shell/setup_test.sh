@@ -31,8 +31,17 @@ fi
 echo "Setting up $word ..."
 STUB
 printf '#!/bin/sh\necho 0\n' >"$tmp/bin/id"
-# nushell, which the test group installs from npm, is there already.
-printf '#!/bin/sh\necho 0.115.1\n' >"$tmp/bin/nu"
+# nushell, which the test group installs from npm, is there already (unless
+# NU_VERSION says otherwise); npm makes what it installs as the real one
+# does, with the modes of the package (0777 folders, a 0666 file) less the
+# umask, and adds its arguments to $APT_CALLS.
+printf '#!/bin/sh\necho "${NU_VERSION-0.115.1}"\n' >"$tmp/bin/nu"
+cat >"$tmp/bin/npm" <<'STUB'
+#!/bin/sh
+echo "npm $*" >>"$APT_CALLS"
+mkdir -p "$NPM_PREFIX/lib/node_modules/nushell/lib"
+echo 'require("../bin/nu")' >"$NPM_PREFIX/lib/node_modules/nushell/lib/index.js"
+STUB
 chmod +x "$tmp/bin"/*
 
 # run INSTALLED APT_FAILS SHELL_SETUP GROUP...: sources setup.sh with the
@@ -99,5 +108,23 @@ for case in "${cases[@]}"; do
     check "$name: output" "$(run "$installed" "$fails" "$shell_setup" "${groups[@]}")" "$output"
     check "$name: apt calls" "$(cat "$tmp/apt-calls")" "$calls"
 done
+
+# nushell from npm, sourced in a shell whose umask is 000: nothing npm
+# installs may be writable by other users, and the shell keeps its umask.
+: >"$tmp/apt-calls"
+check 'nushell under umask 000: output' "$(PATH=$tmp/bin:$system_path HOME=$tmp/home \
+    INSTALLED="$build $test_packages" NU_VERSION=0.99.0 NPM_PREFIX=$tmp/npm APT_CALLS=$tmp/apt-calls \
+    bash --norc --noprofile -c 'umask 000; source "$1" test; echo "status $? umask $(umask)"' bash "$setup" 2>&1)" \
+    "installing: nushell 0.115 (npm)
+status 0 umask 0000"
+check 'nushell under umask 000: npm calls' "$(cat "$tmp/apt-calls")" \
+    'npm install --global --no-audit --no-fund nushell@0.115'
+check 'nushell under umask 000: modes' "$(cd "$tmp/npm" && find . -printf '%m %p\n' | sort -k2)" "\
+755 .
+755 ./lib
+755 ./lib/node_modules
+755 ./lib/node_modules/nushell
+755 ./lib/node_modules/nushell/lib
+644 ./lib/node_modules/nushell/lib/index.js"
 
 finish
