@@ -32,33 +32,6 @@
 namespace mnem::cli {
 namespace compiled {
 
-#if __cpp_exceptions
-// The exception being handled, as an error.
-[[gnu::noinline]] inline Status caught() {
-  try {
-    throw;
-  } catch (const std::exception& failure) {
-    return Error(failure.what());
-  } catch (...) {
-    return Error("unknown exception");
-  }
-}
-#endif
-
-// Runs an author's function; what it throws becomes an error.
-template <typename Call>
-Status guarded(Call&& call) {
-#if __cpp_exceptions
-  try {
-    return call();
-  } catch (...) {
-    return caught();
-  }
-#else
-  return call();
-#endif
-}
-
 template <const auto& D>
 Status checkValue(const OptionSpec& option, std::string_view text, const Run& run) {
   typename std::remove_cvref_t<decltype(D)>::Value value{};

@@ -2,6 +2,7 @@
 // success and otherwise holds the one error with its complete message.
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
@@ -39,5 +40,23 @@ class [[nodiscard]] Status : public std::optional<Error> {
   using std::optional<Error>::optional;
   Status(std::optional<Error> error) : std::optional<Error>(std::move(error)) {}  // NOLINT
 };
+
+// Runs a function of a command's author; what it throws becomes an error.
+// The frame itself throws nothing and is built without exceptions; this is
+// compiled where the author's code is.
+template <typename Call>
+Status guarded(Call&& call) {
+#if __cpp_exceptions
+  try {
+    return call();
+  } catch (const std::exception& failure) {
+    return Error(failure.what());
+  } catch (...) {
+    return Error("unknown exception");
+  }
+#else
+  return call();
+#endif
+}
 
 }  // namespace mnem::cli

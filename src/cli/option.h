@@ -70,17 +70,7 @@ template <typename T>
 struct CustomKind {
   static Status convert(const OptionSpec&, std::string_view text, void* target, Assignment) {
     T value{};
-#if __cpp_exceptions
-    try {
-      if (auto error = parseValue(text, value)) return error;
-    } catch (const std::exception& failure) {
-      return Error(failure.what());
-    } catch (...) {
-      return Error("unknown exception");
-    }
-#else
-    if (auto error = parseValue(text, value)) return error;
-#endif
+    if (auto error = guarded([&] { return Status(parseValue(text, value)); })) return error;
     if (target != nullptr) *static_cast<T*>(target) = std::move(value);
     return {};
   }
@@ -90,15 +80,14 @@ struct CustomKind {
     if (defaultText.empty() || convert(option, defaultText, &value, Assignment::kDefault)) {
       return std::string(defaultText);
     }
-#if __cpp_exceptions
-    try {
-      return formatValue(value);
-    } catch (...) {
+    std::string text;
+    if (guarded([&]() -> Status {
+          text = formatValue(value);
+          return {};
+        })) {
       return std::string(defaultText);
     }
-#else
-    return formatValue(value);
-#endif
+    return text;
   }
   static constexpr ValueKind kKind{"value", "", convert, format};
 };
