@@ -33,8 +33,8 @@ inline constexpr cli::TextOption db{.target = &globalOptions.db,
                                     .defaultFrom = defaultDb};
 
 // The root command with `children` under it. The program's tree is
-// `rootCommand(kRootCommands)` (commands.cpp); the guide's test makes one
-// of its own.
+// `rootCommand(cli::commands<...>)` (commands.cpp); the tests and the
+// fuzzers also make the root with no command under it.
 consteval cli::Command rootCommand(std::span<const cli::Command* const> children) {
   return {.use = "mnem",
           .shortDescription = "知识库 CLI 工具",
