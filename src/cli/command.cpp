@@ -82,14 +82,15 @@ void addOptions(const CommandRef& command, std::uint32_t first, std::uint32_t co
 
 CommandRef::CommandRef(const Tree& tree, std::uint32_t number) : tree_(&tree), number_(number) {
   if (number == 0) {
-    block_ = tree.root.block;
-    texts_ = tree.root.texts;
+    block_ = static_cast<const unsigned char*>(tree.root.block);
   } else {
     CommandHooks hooks;
     tree.describe(number, hooks, {});
-    block_ = hooks.block;
-    texts_ = hooks.texts;
+    block_ = static_cast<const unsigned char*>(hooks.block);
   }
+  // Bytes of the block read as characters, which may alias anything.
+  texts_ = reinterpret_cast<const char*>(block_) +
+           record().texts;  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
 }
 
 std::optional<CommandRef> CommandRef::findChild(std::string_view word) const {

@@ -72,13 +72,13 @@ struct Command {
   [[nodiscard]] constexpr std::string_view name() const { return use.substr(0, use.find(' ')); }
 };
 
-// The compiled tree: a block for each command, 32-bit words of records of
-// plain numbers and, beside them, the bytes of its texts. A block holds no
+// The compiled tree: a block of bytes for each command, 32-bit words of
+// records of plain numbers, then the bytes of its texts. A block holds no
 // address, so that the loader has nothing to fix up in it, however many
 // commands there are; blocks and the pointers of the declarations
 // (actions, bound variables, hooks) are reached through code the compiler
 // writes for each command (compile.h). Records are found by their position
-// in the words, texts by their position in the bytes; every record is a
+// in the words, texts by their position after the words; every record is a
 // whole number of words without padding.
 struct TextRef {
   std::uint32_t at = 0;
@@ -87,6 +87,7 @@ struct TextRef {
 
 struct CommandRecord {
   std::uint32_t number = 0;  // depth-first, the root 0: the key of its block and hooks
+  std::uint32_t texts = 0;   // the byte where the texts start
   TextRef use, name, shortDescription, longDescription;
   std::uint32_t aliases = 0, aliasCount = 0;   // TextRefs
   std::uint32_t options = 0, optionCount = 0;  // OptionRecords
@@ -131,8 +132,7 @@ struct OptionHooks {
   ComputeDefault defaultFrom = nullptr;
 };
 struct CommandHooks {
-  std::span<const std::uint32_t> block;  // its records
-  const char* texts = nullptr;           // its texts' bytes
+  const void* block = nullptr;  // its records and texts
   Action action = nullptr;
   CompleteValue completeArgs = nullptr;
   std::span<const OptionHooks> options;     // as many as the command's own options
@@ -174,7 +174,7 @@ class CommandRef {
   }
   [[nodiscard]] std::size_t childCount() const { return record().childCount; }
   [[nodiscard]] CommandRef child(std::size_t i) const {
-    return {*tree_, block_[record().children + i]};
+    return {*tree_, read<std::uint32_t>(record().children, i)};
   }
   // The child that `word` names, by its name or an alias.
   [[nodiscard]] std::optional<CommandRef> findChild(std::string_view word) const;
@@ -187,15 +187,15 @@ class CommandRef {
     Record record;
     static_assert(std::is_trivially_copyable_v<Record> &&
                   std::has_unique_object_representations_v<Record>);
-    std::memcpy(static_cast<void*>(&record), block_.data() + at + i * kWords<Record>,
-                sizeof record);
+    std::memcpy(static_cast<void*>(&record),
+                block_ + (at + i * kWords<Record>)*sizeof(std::uint32_t), sizeof record);
     return record;
   }
 
  private:
   const Tree* tree_;
   std::uint32_t number_;
-  std::span<const std::uint32_t> block_;
+  const unsigned char* block_ = nullptr;
   const char* texts_ = nullptr;
 };
 

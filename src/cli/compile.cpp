@@ -7,10 +7,9 @@ void setOptionHooks(OptionHooks& hooks, const ValueKind* kind, void* target, Che
   hooks = {kind, target, validate, complete, defaultFrom};
 }
 
-void setCommandHooks(CommandHooks& hooks, std::span<const std::uint32_t> block, const char* texts,
-                     Action action, CompleteValue completeArgs) {
-  hooks.block = block;
-  hooks.texts = texts;
+void setCommandHooks(CommandHooks& hooks, const void* block, Action action,
+                     CompleteValue completeArgs) {
+  hooks.block = static_cast<const unsigned char*>(block);
   hooks.action = action;
   hooks.completeArgs = completeArgs;
 }

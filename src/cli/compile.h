@@ -89,37 +89,60 @@ constexpr std::uint32_t builtinKind() {
   }
 }
 
-// The option a declaration stands for, its type erased; its faults are
-// found with its command's (faultOf).
-template <const auto& D>
-constexpr Option declared() {
-  using Declaration = std::remove_cvref_t<decltype(D)>;
-  using T = typename Declaration::Value;
-  Option option{.longName = D.longName,
-                .shorthand = D.shorthand,
-                .usage = D.usage,
-                .builtin = builtinKind<T, Declaration::kForm>(),
-                .target = D.target,
-                .choices = D.choices,
-                .min = D.min,
-                .max = D.max,
-                .hidden = D.hidden,
-                .hint = D.hint,
-                .extensions = D.extensions};
-  if constexpr (builtinKind<T, Declaration::kForm>() == 0) option.kind = &CustomKind<T>::kKind;
+// The option a declaration stands for, its type erased, without its
+// functions; its faults are found with its command's (faultOf). One
+// function for each kind, not one for each declaration.
+template <typename T, Form F>
+constexpr Option erased(const Flag<T, F>& declared) {
+  Option option{.longName = declared.longName,
+                .shorthand = declared.shorthand,
+                .usage = declared.usage,
+                .builtin = builtinKind<T, F>(),
+                .target = declared.target,
+                .choices = declared.choices,
+                .min = declared.min,
+                .max = declared.max,
+                .hidden = declared.hidden,
+                .hint = declared.hint,
+                .extensions = declared.extensions};
+  if constexpr (builtinKind<T, F>() == 0) option.kind = &CustomKind<T>::kKind;
   if constexpr (std::is_same_v<T, bool>) {
-    option.defaultText = D.defaultValue ? "true" : "false";
+    option.defaultText = declared.defaultValue ? "true" : "false";
   } else if constexpr (std::is_same_v<T, long long>) {
-    option.defaultNumber = NumberText(D.defaultValue);
+    option.defaultNumber = NumberText(declared.defaultValue);
     option.numeric = true;
   } else {
-    option.defaultText = D.defaultValue;
+    option.defaultText = declared.defaultValue;
   }
+  return option;
+}
+
+// The option with its functions, which call the declaration's typed ones.
+template <const auto& D>
+constexpr Option declared() {
+  Option option = erased(D);
   if constexpr (D.validate != nullptr) option.validate = &checkValue<D>;
   if constexpr (D.complete != nullptr) option.complete = &completeValue<D.complete>;
   if constexpr (D.defaultFrom != nullptr) option.defaultFrom = &computeDefault<D.defaultFrom>;
   return option;
 }
+
+template <typename T, Form F>
+constexpr bool hasFunctions(const Flag<T, F>& declared) {
+  return declared.validate != nullptr || declared.complete != nullptr ||
+         declared.defaultFrom != nullptr;
+}
+
+// Chooses without naming `declared<D>` for the many options that have no
+// function, each naming of it being a function the compiler makes.
+template <const auto& D, bool = hasFunctions(D)>
+struct Declared {
+  static constexpr Option kOption = erased(D);
+};
+template <const auto& D>
+struct Declared<D, true> {
+  static constexpr Option kOption = declared<D>();
+};
 
 }  // namespace compiled
 
@@ -127,7 +150,7 @@ constexpr Option declared() {
 // option.h.
 template <const auto&... Declarations>
 inline constexpr std::array<Option, sizeof...(Declarations)> options{
-    compiled::declared<Declarations>()...};
+    compiled::Declared<Declarations>::kOption...};
 
 // A command's subcommands, in the order help lists them: `cli::commands<add, list>`.
 template <const Command&... Commands>
@@ -296,33 +319,33 @@ constexpr Fault faultOf(const Declarations<N>& tree, std::uint32_t number) {
   }
   // The options it sees: its own, its persistent ones, its ancestors'; each
   // against those before it.
-  std::array<const Option*, 256> seen{};
+  std::array<std::span<const Option>, 66> lists{};
   std::size_t count = 0;
-  const auto add = [&](std::span<const Option> list) {
-    for (const Option& option : list) {
-      if (count < seen.size()) seen[count++] = &option;
-    }
-  };
-  add(command.options);
-  for (std::uint32_t at = number;; at = tree.entries[at].parent) {
-    add(tree.entries[at].command->persistentOptions);
+  lists[count++] = command.options;
+  for (std::uint32_t at = number; count < lists.size(); at = tree.entries[at].parent) {
+    lists[count++] = tree.entries[at].command->persistentOptions;
     if (at == 0) break;
   }
+  const auto clash = [&](const Option& a, const Option& b) {
+    if (a.longName == b.longName) {
+      where().add("--").add(a.longName).add(": long name declared twice");
+    } else if (!a.shorthand.empty() && a.shorthand == b.shorthand) {
+      where().add("--").add(b.longName).add(": shorthand -").add(b.shorthand);
+      fault.add(" also names --").add(a.longName);
+    } else if (a.target != nullptr && a.target == b.target) {
+      where().add("--").add(b.longName).add(": its variable is also --").add(a.longName);
+    } else {
+      return false;
+    }
+    return true;
+  };
   bool clashed = false;
-  for (std::size_t i = 1; i < count && !clashed; ++i) {
-    const Option& a = *seen[i];
-    for (std::size_t k = 0; k < i && !clashed; ++k) {
-      const Option& b = *seen[k];
-      clashed = true;
-      if (a.longName == b.longName) {
-        where().add("--").add(a.longName).add(": long name declared twice");
-      } else if (!a.shorthand.empty() && a.shorthand == b.shorthand) {
-        where().add("--").add(b.longName).add(": shorthand -").add(b.shorthand);
-        fault.add(" also names --").add(a.longName);
-      } else if (a.target != nullptr && a.target == b.target) {
-        where().add("--").add(b.longName).add(": its variable is also --").add(a.longName);
-      } else {
-        clashed = false;
+  for (std::size_t l = 0; l < count && !clashed; ++l) {
+    for (std::size_t i = 0; i < lists[l].size() && !clashed; ++i) {
+      for (std::size_t k = 0; k <= l && !clashed; ++k) {
+        const std::size_t before = k < l ? lists[k].size() : i;
+        for (std::size_t j = 0; j < before && !clashed; ++j)
+          clashed = clash(lists[l][i], lists[k][j]);
       }
     }
   }
@@ -371,6 +394,10 @@ constexpr bool hasPointers(const Option& option) {
          option.complete != nullptr || option.defaultFrom != nullptr;
 }
 
+constexpr bool anyPointers(std::span<const Option> options) {
+  return std::any_of(options.begin(), options.end(), hasPointers);
+}
+
 constexpr std::size_t optionTextBytes(std::span<const Option> options) {
   std::size_t bytes = 0;
   for (const Option& option : options) {
@@ -391,6 +418,10 @@ constexpr std::size_t choiceCount(std::span<const Option> options) {
 struct BlockSize {
   std::size_t words = 0;
   std::size_t bytes = 0;
+
+  // The words are padded to a whole cell, where the texts start.
+  [[nodiscard]] constexpr std::size_t wordCells() const { return (words + 1) / 2; }
+  [[nodiscard]] constexpr std::size_t cells() const { return wordCells() + (bytes + 7) / 8; }
 };
 constexpr BlockSize blockSize(const Command& command) {
   BlockSize size;
@@ -410,114 +441,146 @@ constexpr BlockSize blockSize(const Command& command) {
   return size;
 }
 
+// A block as the program keeps it: 64-bit cells, each eight of its bytes
+// in the machine's order, which the compiler holds and writes out as a
+// eighth as many constants as it would bytes.
 template <BlockSize S>
-class Builder {
+struct Block {
+  std::array<std::uint64_t, S.cells() == 0 ? 1 : S.cells()> cells{};
+};
+
+// Writes bytes into cells from a given cell on, one cell at a time.
+class CellWriter {
  public:
-  std::array<std::uint32_t, S.words> words{};
-  std::array<char, S.bytes == 0 ? 1 : S.bytes> texts{};
+  constexpr CellWriter(std::uint64_t* cells, std::size_t cell) : cells_(cells), cell_(cell) {}
 
-  // Writes the block of command `number`.
-  template <std::size_t N>
-  constexpr void build(const Declarations<N>& tree, std::uint32_t number) {
-    const Command& command = *tree.entries[number].command;
-    const std::vector<std::uint32_t> children = childNumbers(tree, number);
-    std::size_t lookups = 0;
-    for (const std::uint32_t child : children) {
-      lookups += 1 + tree.entries[child].command->aliases.size();
+  // The bytes written so far.
+  [[nodiscard]] constexpr std::size_t written() const { return written_; }
+
+  constexpr void byte(char c) { put(static_cast<unsigned char>(c), 1); }
+  // A word, in the machine's order; the caller keeps words aligned.
+  constexpr void word(std::uint32_t word) { put(word, 4); }
+  template <typename Record>
+  constexpr void record(const Record& record) {
+    for (const std::uint32_t word :
+         std::bit_cast<std::array<std::uint32_t, kWords<Record>>>(record)) {
+      put(word, 4);
     }
-    std::size_t at = kWords<CommandRecord>;
-    CommandRecord record;
-    record.number = number;
-    record.options = static_cast<std::uint32_t>(at);
-    record.optionCount = static_cast<std::uint32_t>(command.options.size());
-    at += command.options.size() * kWords<OptionRecord>;
-    record.persistent = static_cast<std::uint32_t>(at);
-    record.persistentCount = static_cast<std::uint32_t>(command.persistentOptions.size());
-    at += command.persistentOptions.size() * kWords<OptionRecord>;
-    record.aliases = static_cast<std::uint32_t>(at);
-    record.aliasCount = static_cast<std::uint32_t>(command.aliases.size());
-    at += command.aliases.size() * kWords<TextRef>;
-    record.children = static_cast<std::uint32_t>(at);
-    record.childCount = static_cast<std::uint32_t>(children.size());
-    at += children.size();
-    record.lookup = static_cast<std::uint32_t>(at);
-    record.lookupCount = static_cast<std::uint32_t>(lookups);
-    at += lookups * kWords<LookupEntry>;
-    // Choices' references.
-    std::size_t choiceAt = at;
-
-    record.use = put(command.use);
-    record.name = put(command.name());
-    record.shortDescription = put(command.shortDescription);
-    record.longDescription = put(command.longDescription);
-    std::size_t aliasAt = record.aliases;
-    for (const std::string_view alias : command.aliases) aliasAt = write(aliasAt, put(alias));
-    addOptions(command.options, record.options, choiceAt);
-    addOptions(command.persistentOptions, record.persistent, choiceAt);
-    for (std::size_t i = 0; i < children.size(); ++i) words[record.children + i] = children[i];
-
-    std::vector<std::pair<std::string_view, std::uint32_t>> entries;
-    for (const std::uint32_t child : children) {
-      const Command& declared = *tree.entries[child].command;
-      entries.emplace_back(declared.name(), child);
-      for (const std::string_view alias : declared.aliases) entries.emplace_back(alias, child);
-    }
-    std::sort(entries.begin(), entries.end());
-    std::size_t lookupAt = record.lookup;
-    for (const auto& [word, child] : entries)
-      lookupAt = write(lookupAt, LookupEntry{put(word), child});
-
-    record.args = command.args;
-    record.hasAction = command.action != nullptr;
-    record.hasArgCompleter = command.completeArgs != nullptr;
-    record.hidden = command.hidden;
-    record.optionParsingOff = command.optionParsingOff;
-    record.omitOptionsMarker = command.omitOptionsMarker;
-    write(0, record);
+  }
+  constexpr void flush() {
+    if (written_ % 8 != 0) cells_[cell_] = pending_;
   }
 
  private:
-  constexpr void addOptions(std::span<const Option> options, std::uint32_t first,
-                            std::size_t& choiceAt) {
-    for (std::size_t i = 0; i < options.size(); ++i) {
-      const Option& option = options[i];
-      OptionRecord record;
-      record.longName = put(option.longName);
-      record.shorthand = put(option.shorthand);
-      record.usage = put(option.usage);
-      record.defaultText = put(option.declaredDefault());
-      record.choices = static_cast<std::uint32_t>(choiceAt);
-      record.choiceCount = static_cast<std::uint32_t>(option.choices.size());
-      for (const std::string_view choice : option.choices) choiceAt = write(choiceAt, put(choice));
-      record.min = option.min;
-      record.max = option.max;
-      record.hidden = option.hidden;
-      record.hint = option.hint;
-      record.extensions = put(option.extensions.text());
-      record.defaultFromEnvironment = option.defaultFrom != nullptr;
-      record.kind = option.builtin;
-      record.hasPointers = hasPointers(option);
-      write(first + i * kWords<OptionRecord>, record);
+  constexpr void put(std::uint64_t value, std::size_t size) {
+    const std::size_t at = written_ % 8;  // the first byte's place in the cell
+    const std::size_t shift =
+        std::endian::native == std::endian::little ? 8 * at : 8 * (8 - at - size);
+    pending_ |= value << shift;
+    written_ += size;
+    if (written_ % 8 == 0) {
+      cells_[cell_++] = pending_;
+      pending_ = 0;
     }
   }
 
-  // Writes a record's words at `at`; returns the position after them.
-  template <typename Record>
-  constexpr std::size_t write(std::size_t at, const Record& record) {
-    const auto packed = std::bit_cast<std::array<std::uint32_t, kWords<Record>>>(record);
-    for (const std::uint32_t word : packed) words[at++] = word;
-    return at;
-  }
-
-  // Writes `text` after the texts written; returns where it is.
-  constexpr TextRef put(std::string_view text) {
-    const TextRef ref{static_cast<std::uint32_t>(textAt_), static_cast<std::uint32_t>(text.size())};
-    for (const char c : text) texts[textAt_++] = c;
-    return ref;
-  }
-
-  std::size_t textAt_ = 0;
+  std::uint64_t* cells_;
+  std::size_t cell_;
+  std::uint64_t pending_ = 0;
+  std::size_t written_ = 0;
 };
+
+// Writes the block of command `number` into `cells`, its records' words
+// in order from the first cell and its texts from cell `size.wordCells()`.
+template <std::size_t N>
+constexpr void buildBlock(const Declarations<N>& tree, std::uint32_t number, BlockSize size,
+                          std::uint64_t* cells) {
+  const Command& command = *tree.entries[number].command;
+  const std::vector<std::uint32_t> children = childNumbers(tree, number);
+  CellWriter words(cells, 0);
+  CellWriter texts(cells, size.wordCells());
+  const auto put = [&texts](std::string_view text) {
+    const TextRef ref{static_cast<std::uint32_t>(texts.written()),
+                      static_cast<std::uint32_t>(text.size())};
+    for (const char c : text) texts.byte(c);
+    return ref;
+  };
+
+  std::vector<std::pair<std::string_view, std::uint32_t>> entries;
+  for (const std::uint32_t child : children) {
+    const Command& declared = *tree.entries[child].command;
+    entries.emplace_back(declared.name(), child);
+    for (const std::string_view alias : declared.aliases) entries.emplace_back(alias, child);
+  }
+  std::sort(entries.begin(), entries.end());
+
+  // Where each list of words starts, in the order they are written.
+  CommandRecord record;
+  std::size_t at = kWords<CommandRecord>;
+  const auto list = [&at](std::size_t count, std::size_t each) {
+    const auto first = static_cast<std::uint32_t>(at);
+    at += count * each;
+    return first;
+  };
+  record.number = number;
+  record.texts = static_cast<std::uint32_t>(size.wordCells() * 8);
+  record.optionCount = static_cast<std::uint32_t>(command.options.size());
+  record.options = list(command.options.size(), kWords<OptionRecord>);
+  record.persistentCount = static_cast<std::uint32_t>(command.persistentOptions.size());
+  record.persistent = list(command.persistentOptions.size(), kWords<OptionRecord>);
+  record.aliasCount = static_cast<std::uint32_t>(command.aliases.size());
+  record.aliases = list(command.aliases.size(), kWords<TextRef>);
+  record.childCount = static_cast<std::uint32_t>(children.size());
+  record.children = list(children.size(), 1);
+  record.lookupCount = static_cast<std::uint32_t>(entries.size());
+  record.lookup = list(entries.size(), kWords<LookupEntry>);
+  std::size_t choice = at;  // the choices' references follow
+  record.use = put(command.use);
+  record.name = put(command.name());
+  record.shortDescription = put(command.shortDescription);
+  record.longDescription = put(command.longDescription);
+  record.args = command.args;
+  record.hasAction = command.action != nullptr;
+  record.hasArgCompleter = command.completeArgs != nullptr;
+  record.hidden = command.hidden;
+  record.optionParsingOff = command.optionParsingOff;
+  record.omitOptionsMarker = command.omitOptionsMarker;
+  words.record(record);
+
+  const auto addOptions = [&](std::span<const Option> options) {
+    for (const Option& option : options) {
+      OptionRecord out;
+      out.longName = put(option.longName);
+      out.shorthand = put(option.shorthand);
+      out.usage = put(option.usage);
+      out.defaultText = put(option.declaredDefault());
+      out.choices = static_cast<std::uint32_t>(choice);
+      out.choiceCount = static_cast<std::uint32_t>(option.choices.size());
+      choice += option.choices.size() * kWords<TextRef>;
+      out.min = option.min;
+      out.max = option.max;
+      out.hidden = option.hidden;
+      out.hint = option.hint;
+      out.extensions = put(option.extensions.text());
+      out.defaultFromEnvironment = option.defaultFrom != nullptr;
+      out.kind = option.builtin;
+      out.hasPointers = hasPointers(option);
+      words.record(out);
+    }
+  };
+  addOptions(command.options);
+  addOptions(command.persistentOptions);
+  for (const std::string_view alias : command.aliases) words.record(put(alias));
+  for (const std::uint32_t child : children) words.word(child);
+  for (const auto& [word, child] : entries) words.record(LookupEntry{put(word), child});
+  for (const std::span<const Option> options : {command.options, command.persistentOptions}) {
+    for (const Option& option : options) {
+      for (const std::string_view value : option.choices) words.record(put(value));
+    }
+  }
+  words.flush();
+  texts.flush();
+}
 
 // Called with the pointers as arguments rather than assigned as one
 // aggregate, which the compiler might copy from an initialised block of
@@ -525,8 +588,7 @@ class Builder {
 [[gnu::noinline]] void setOptionHooks(OptionHooks& hooks, const ValueKind* kind, void* target,
                                       CheckValue validate, CompleteValue complete,
                                       ComputeDefault defaultFrom);
-[[gnu::noinline]] void setCommandHooks(CommandHooks& hooks, std::span<const std::uint32_t> block,
-                                       const char* texts, Action action,
+[[gnu::noinline]] void setCommandHooks(CommandHooks& hooks, const void* block, Action action,
                                        CompleteValue completeArgs);
 
 }  // namespace compiled
@@ -543,9 +605,10 @@ class CompiledTree {
   template <std::size_t I>
   static constexpr auto kBlock = [] {
     static_assert(compiled::sound<compiled::faultOf(kDeclared, I)>());
-    compiled::Builder<compiled::blockSize(kCommand<I>)> builder;
-    builder.build(kDeclared, I);
-    return builder;
+    constexpr compiled::BlockSize kSize = compiled::blockSize(kCommand<I>);
+    compiled::Block<kSize> block;
+    compiled::buildBlock(kDeclared, I, kSize, block.cells.data());
+    return block;
   }();
 
   template <std::size_t I, const std::span<const Option> Command::*List, std::size_t K>
@@ -560,7 +623,7 @@ class CompiledTree {
   template <std::size_t I, const std::span<const Option> Command::*List>
   static void fillOptions(std::span<OptionHooks> out) {
     constexpr std::span<const Option> kOptions = kCommand<I>.*List;
-    if constexpr (std::any_of(kOptions.begin(), kOptions.end(), compiled::hasPointers)) {
+    if constexpr (compiled::anyPointers(kOptions)) {
       [&]<std::size_t... K>(std::index_sequence<K...>) {
         (fillOption<I, List, K>(out), ...);
       }
@@ -568,22 +631,40 @@ class CompiledTree {
     }
   }
 
-  template <std::size_t Lo, std::size_t Hi>
-  [[gnu::noinline]] static void describe(std::uint32_t command, CommandHooks& out,
-                                         std::span<OptionHooks> options) {
-    if constexpr (Hi - Lo == 1) {
-      constexpr const Command& declared = kCommand<Lo>;
-      CompleteValue completeArgs = nullptr;
-      if constexpr (declared.completeArgs != nullptr) {
-        completeArgs = &compiled::completeValue<declared.completeArgs>;
-      }
-      compiled::setCommandHooks(out, kBlock<Lo>.words, kBlock<Lo>.texts.data(), declared.action,
-                                completeArgs);
+  // Sets the block and pointers of command I.
+  template <std::size_t I>
+  static void describeOne(CommandHooks& out, std::span<OptionHooks> options) {
+    constexpr const Command& declared = kCommand<I>;
+    CompleteValue completeArgs = nullptr;
+    if constexpr (declared.completeArgs != nullptr) {
+      completeArgs = &compiled::completeValue<declared.completeArgs>;
+    }
+    compiled::setCommandHooks(out, kBlock<I>.cells.data(), declared.action, completeArgs);
+    if constexpr (compiled::anyPointers(declared.options) ||
+                  compiled::anyPointers(declared.persistentOptions)) {
       if (options.empty()) return;
-      fillOptions<Lo, &Command::options>(options);
-      fillOptions<Lo, &Command::persistentOptions>(options.subspan(declared.options.size()));
+      fillOptions<I, &Command::options>(options);
+      fillOptions<I, &Command::persistentOptions>(options.subspan(declared.options.size()));
+    }
+  }
+
+  // Commands First to First + sizeof...(K) - 1 in one function, whose
+  // comparisons the compilers make one jump through a table; the few
+  // functions keep a large tree quick to compile.
+  static constexpr std::size_t kChunk = 128;
+  template <std::size_t First, std::size_t... K>
+  [[gnu::noinline]] static void describeChunk(std::uint32_t command, CommandHooks& out,
+                                              std::span<OptionHooks> options,
+                                              std::index_sequence<K...> /*unused*/) {
+    (void)((command == First + K && (describeOne<First + K>(out, options), true)) || ...);
+  }
+
+  template <std::size_t Lo, std::size_t Hi>
+  static void describe(std::uint32_t command, CommandHooks& out, std::span<OptionHooks> options) {
+    if constexpr (Hi - Lo <= kChunk) {
+      describeChunk<Lo>(command, out, options, std::make_index_sequence<Hi - Lo>());
     } else {
-      constexpr std::size_t kMiddle = Lo + (Hi - Lo) / 2;
+      constexpr std::size_t kMiddle = Lo + ((Hi - Lo) / 2 + kChunk - 1) / kChunk * kChunk;
       if (command < kMiddle) {
         describe<Lo, kMiddle>(command, out, options);
       } else {
@@ -625,8 +706,7 @@ class CompiledTree {
  public:
   static const Tree& tree() {
     static const Tree kTree{
-        {kBlock<0>.words, kBlock<0>.texts.data(), Root.action, rootArgCompleter(), kRootOptions,
-         kRootPersistent},
+        {kBlock<0>.cells.data(), Root.action, rootArgCompleter(), kRootOptions, kRootPersistent},
         others(),
         compiled::runAction,
     };
