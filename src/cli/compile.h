@@ -64,9 +64,10 @@ inline Status runAction(Action action, const Run& run, Arguments args, Io& io) {
 // Whether a name may be typed after "--" or "-", or select a command.
 constexpr bool plainName(std::string_view name) {
   if (name.empty() || name[0] == '-') return false;
-  return std::none_of(name.begin(), name.end(), [](char c) {
-    return static_cast<unsigned char>(c) <= ' ' || c == '=' || c == 0x7f;
-  });
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) <= ' ' || c == '=' || c == 0x7f) return false;
+  }
+  return true;
 }
 
 // The number of a built-in kind, which a block records; 0 for a kind of
@@ -339,13 +340,17 @@ constexpr Fault faultOf(const Declarations<N>& tree, std::uint32_t number) {
     }
     return true;
   };
+  // An ancestor's lists were checked against those above it with the
+  // ancestor's own.
   bool clashed = false;
-  for (std::size_t l = 0; l < count && !clashed; ++l) {
+  for (std::size_t l = 0; l < 2 && l < count && !clashed; ++l) {
     for (std::size_t i = 0; i < lists[l].size() && !clashed; ++i) {
-      for (std::size_t k = 0; k <= l && !clashed; ++k) {
-        const std::size_t before = k < l ? lists[k].size() : i;
-        for (std::size_t j = 0; j < before && !clashed; ++j)
-          clashed = clash(lists[l][i], lists[k][j]);
+      for (std::size_t k = 0; k < count && !clashed; ++k) {
+        const std::size_t before = k < l || k >= 2 ? lists[k].size() : k == l ? i : 0;
+        for (std::size_t j = 0; j < before && !clashed; ++j) {
+          // The one listed later is the one that clashes.
+          clashed = k > l ? clash(lists[k][j], lists[l][i]) : clash(lists[l][i], lists[k][j]);
+        }
       }
     }
   }
@@ -457,7 +462,9 @@ class CellWriter {
   // The bytes written so far.
   [[nodiscard]] constexpr std::size_t written() const { return written_; }
 
-  constexpr void byte(char c) { put(static_cast<unsigned char>(c), 1); }
+  constexpr void bytes(std::string_view text) {
+    for (const char c : text) put(static_cast<unsigned char>(c), 1);
+  }
   // A word, in the machine's order; the caller keeps words aligned.
   constexpr void word(std::uint32_t word) { put(word, 4); }
   template <typename Record>
@@ -502,7 +509,7 @@ constexpr void buildBlock(const Declarations<N>& tree, std::uint32_t number, Blo
   const auto put = [&texts](std::string_view text) {
     const TextRef ref{static_cast<std::uint32_t>(texts.written()),
                       static_cast<std::uint32_t>(text.size())};
-    for (const char c : text) texts.byte(c);
+    texts.bytes(text);
     return ref;
   };
 
