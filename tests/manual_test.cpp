@@ -106,7 +106,7 @@ TEST(ManualPages, Contents) {
        ".SH DESCRIPTION\n\\&.starts with a dot\n\\&'quoted line\n"
        "back\\eslash and a\\-hyphen\n.sp\n\\[u77E5] at last\n.SH OPTIONS\n"},
       {"a glyph's fallback", "app", ".if !c \\[u77E5] .char \\[u77E5] <U+77E5>\n"},
-      {"aliases", "app-list", ".PP\nAliases: \\fBls\\fR, \\fBl\\fR.\n"},
+      {"aliases", "app-list", ".PP\nAliases: \\fBls\\fR, \\fBl\\fR\n"},
       {"a range and a default", "app-list",
        ".TP\n\\fB\\-n\\fR, \\fB\\-\\-limit\\fR \\fIcount\\fR\nat most \\fIcount\\fR rows\n"
        ".br\nDefault: \\%\\fB10\\fR\n.br\nFrom \\fB1\\fR to \\fB100\\fR\n"},
@@ -124,8 +124,9 @@ TEST(ManualPages, Contents) {
        ".SH OPTIONS\n.TP\n\\fB\\-h\\fR, \\fB\\-\\-help\\fR\nhelp for app\n"
        ".TP\n\\fB\\-\\-home\\-dir\\fR"},
       {"commands, each a reference", "app",
-       ".SH COMMANDS\n.TP\n\\fBlist\\fR, \\fBls\\fR, \\fBl\\fR\nList \\- things\n"
-       ".RB ( app\\-list (1))\n.TP\n\\fBtag\\fR\nTags\n.RB ( app\\-tag (1))\n.SH \"SEE ALSO\"\n"},
+       ".SH COMMANDS\n.TP\n\\fBlist\\fR\nList \\- things\n.RB ( app\\-list (1))\n"
+       ".br\nAliases: \\fBls\\fR, \\fBl\\fR\n.TP\n\\fBtag\\fR\nTags\n.RB ( app\\-tag (1))\n.SH "
+       "\"SEE ALSO\"\n"},
       {"see also the children", "app",
        ".SH \"SEE ALSO\"\n.BR app\\-list (1),\n.BR app\\-tag (1)\n"},
       {"see also the parent and the children", "app-tag",

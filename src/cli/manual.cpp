@@ -145,23 +145,23 @@ Page& Page::text(std::string_view text, bool oneLine) {
   return *this;
 }
 
-// The commands from the root to the page's, and the names they make.
-std::string pageName(std::span<const CommandRef> path) {
-  std::string name;
+// The names of the commands from the root to the page's, joined by
+// `separator`: '-' for the page's name, ' ' for its command line.
+std::string joinedNames(std::span<const CommandRef> path, char separator) {
+  std::string names;
   for (const CommandRef& command : path) {
-    if (!name.empty()) name += '-';
-    name += command.name();
+    if (!names.empty()) names += separator;
+    names += command.name();
   }
-  return name;
+  return names;
+}
+
+std::string pageName(std::span<const CommandRef> path) {
+  return joinedNames(path, '-');
 }
 
 std::string commandLine(std::span<const CommandRef> path) {
-  std::string line;
-  for (const CommandRef& command : path) {
-    if (!line.empty()) line += ' ';
-    line += command.name();
-  }
-  return line;
+  return joinedNames(path, ' ');
 }
 
 // A page reference, "notes-list(1)", as a line of its own; `after` follows
@@ -334,29 +334,34 @@ void synopsisSection(std::span<const CommandRef> path, const std::vector<Command
   }
 }
 
+// "Aliases: ls, l" in a paragraph that `request` begins; nothing when the
+// command has none.
+void appendAliases(Page& page, const CommandRef& command, std::string_view request) {
+  if (command.aliasCount() == 0) return;
+  page.request(request).raw("Aliases: ");
+  for (std::size_t i = 0; i < command.aliasCount(); ++i) {
+    page.raw(i > 0 ? ", " : "").bold(command.alias(i));
+  }
+  page.endLine();
+}
+
 void descriptionSection(const CommandRef& command, Page& page) {
   std::string_view description = trimRightSpace(command.longDescription());
   if (description.empty()) description = trimRightSpace(command.shortDescription());
   page.text(description).endLine();
-  if (command.aliasCount() > 0) {
-    page.request(".PP").raw("Aliases: ");
-    for (std::size_t i = 0; i < command.aliasCount(); ++i) {
-      page.raw(i > 0 ? ", " : "").bold(command.alias(i));
-    }
-    page.raw(".").endLine();
-  }
+  appendAliases(page, command, ".PP");
 }
 
 void commandsSection(std::span<const CommandRef> path, const std::vector<CommandRef>& children,
                      Page& page) {
   std::vector<CommandRef> childPath(path.begin(), path.end());
   for (const CommandRef& child : children) {
-    page.request(".TP").bold(child.name());
-    for (std::size_t i = 0; i < child.aliasCount(); ++i) page.raw(", ").bold(child.alias(i));
-    page.endLine().text(trimRightSpace(child.shortDescription())).endLine();
+    page.request(".TP").bold(child.name()).endLine();
+    page.text(trimRightSpace(child.shortDescription())).endLine();
     childPath.push_back(child);
     page.startRequest(".RB ( ").text(pageName(childPath), true).raw(" (1))").endLine();
     childPath.pop_back();
+    appendAliases(page, child, ".br");
   }
 }
 
