@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # How long TAB takes in bash, zsh, fish, elvish and nushell with mnem's
 # completion scripts, against the smallest completer each shell allows over
-# the same answer, printed as the tables of the README's "Performance"
-# section.
+# the same answer, printed as the tables of bench/README.md.
 #
 #   bench/completion-shells.sh [COMPLETIONS_DIR]
 #

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Whole-process measurements of mnem against the floor program of each
-# command line (see floor.sh), printed as the tables of the README's
-# "Performance" section.
+# command line (see floor.sh), printed as the tables of bench/README.md.
 #
 #   bench/process.sh [MNEM]
 #

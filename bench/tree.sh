@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Whether a program of many commands starts as fast as one of a single
 # command: the generated tree programs (bench/gen_tree.cmake) compared on
-# command lines that reach their last command, printed as the table of the
-# README's "Performance" section.
+# command lines that reach their last command, printed as the table of
+# bench/README.md.
 #
 #   bench/tree.sh [MANY ONE]
 #

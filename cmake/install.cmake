@@ -77,11 +77,17 @@ function(mnem_gzip target source)
   set(${target}_file ${copy}.gz PARENT_SCOPE)
 endfunction()
 
-# The page's header has the date of the release; its footer names the
-# version of the project.
-configure_file(man/mnem.1.in ${PROJECT_BINARY_DIR}/man/mnem.1 @ONLY)
-mnem_gzip(mnem_man_page ${PROJECT_BINARY_DIR}/man/mnem.1)
-install(FILES ${mnem_man_page_file} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The pages are written from mnem's tree by mnem_manual_pages
+# (src/manual_main.cpp), mnem(1) with the hand-written sections of
+# man/mnem.roff; a page for each command it has, all installed. The header
+# has the date of the release; the footer names the version of the project.
+include(cmake/manual.cmake)
+add_executable(mnem_manual_pages src/manual_main.cpp)
+target_link_libraries(mnem_manual_pages PRIVATE mnem_cmd mnem_cli_manual mnem_warnings)
+mnem_manual(mnem_man_pages GENERATOR mnem_manual_pages FOLDER ${PROJECT_BINARY_DIR}/man
+  PAGES mnem FRAGMENTS ${PROJECT_SOURCE_DIR}/man/mnem.roff COMPRESS)
+install(DIRECTORY ${PROJECT_BINARY_DIR}/man/ DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+  FILES_MATCHING PATTERN "*.1.gz")
 
 # Debian's changelog format (the package is native: its version is the
 # project's) and a machine-readable copyright file.

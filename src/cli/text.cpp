@@ -87,14 +87,31 @@ bool isContinuation(unsigned char byte) {
   return (byte & 0xC0) == 0x80;
 }
 
-// One step of strict UTF-8 decoding: the code point at the start of `text`
-// and its length, or kInvalid and length 1 when no valid sequence starts
-// there (overlong forms, surrogates and values above U+10FFFF are invalid).
-struct Decoded {
-  static constexpr char32_t kInvalid = 0xFFFFFFFF;
-  char32_t codePoint;
-  std::size_t length;
-};
+// Characters that are not controls but change how a line is shown: they
+// reorder the text around them, or break the line.
+bool reordersOrBreaksLines(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+
+// The Unicode white space at the start of `text`, in bytes.
+std::size_t leadingSpace(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    // An ASCII byte is a sequence of its own, which needs no decoding.
+    if (const auto first = static_cast<unsigned char>(text[at]); first < 0x80) {
+      if (!isSpace(first)) break;
+      ++at;
+      continue;
+    }
+    const Decoded d = decodeUtf8(text.substr(at));
+    if (d.codePoint == Decoded::kInvalid || !isSpace(d.codePoint)) break;
+    at += d.length;
+  }
+  return at;
+}
+
+}  // namespace
 
 Decoded decodeUtf8(std::string_view text) {
   constexpr Decoded kBad{Decoded::kInvalid, 1};
@@ -121,32 +138,6 @@ Decoded decodeUtf8(std::string_view text) {
   if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kBad;
   return {c, length};
 }
-
-// Characters that are not controls but change how a line is shown: they
-// reorder the text around them, or break the line.
-bool reordersOrBreaksLines(char32_t c) {
-  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) ||
-         (c >= 0x2066 && c <= 0x2069);
-}
-
-// The Unicode white space at the start of `text`, in bytes.
-std::size_t leadingSpace(std::string_view text) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    // An ASCII byte is a sequence of its own, which needs no decoding.
-    if (const auto first = static_cast<unsigned char>(text[at]); first < 0x80) {
-      if (!isSpace(first)) break;
-      ++at;
-      continue;
-    }
-    const Decoded d = decodeUtf8(text.substr(at));
-    if (d.codePoint == Decoded::kInvalid || !isSpace(d.codePoint)) break;
-    at += d.length;
-  }
-  return at;
-}
-
-}  // namespace
 
 // The bytes that stand for themselves between double quotes.
 constexpr std::array<bool, 256> kPlainBytes = [] {

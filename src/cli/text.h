@@ -3,11 +3,23 @@
 // byte string; bytes that are not valid UTF-8 are handled, never rejected.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 namespace mnem::cli {
+
+// One step of strict UTF-8 decoding: the code point at the start of `text`
+// and its length in bytes, or kInvalid and length 1 when no valid sequence
+// starts there (overlong forms, surrogates and values above U+10FFFF are
+// invalid). `text` is not empty.
+struct Decoded {
+  static constexpr char32_t kInvalid = 0xFFFFFFFF;
+  char32_t codePoint;
+  std::size_t length;
+};
+Decoded decodeUtf8(std::string_view text);
 
 // The pieces one after another.
 std::string concat(std::initializer_list<std::string_view> pieces);
