@@ -158,10 +158,10 @@ Usage:
   notes [name...] [flags]
 
 Flags:
-      --format string   the output format (default "text")
+      --format string   the output format (one of text, json) (default "text")
   -h, --help            help for notes
       --label strings   labels of the note (default [inbox,todo])
-  -n, --limit count     at most count notes (default 10)
+  -n, --limit count     at most count notes (1 to 100) (default 10)
       --offset int      notes to skip
   -t, --tag tag         the tag to add
       --title string    the note's title

@@ -12,11 +12,13 @@ inline constexpr cli::RepeatedOption tags{
     .longName = "tag", .shorthand = "t", .usage = "a `tag` of the note (repeat for more)"};
 // --template: "template" is a keyword.
 inline constexpr cli::ChoiceOption layout{.longName = "template",
-                                          .usage = "the note's `template`: plain, daily or meeting",
+                                          .usage = "the note's `template`",
                                           .defaultValue = "plain",
                                           .choices = "plain daily meeting"};
-inline constexpr cli::BoolOption edit{
-    .longName = "edit", .usage = "open the note in $EDITOR", .defaultValue = true};
+inline constexpr cli::BoolOption edit{.longName = "edit",
+                                      .usage = "open the note in $EDITOR",
+                                      .defaultValue = true,
+                                      .negatable = true};
 inline constexpr cli::ValueOption<Date> at{
     .longName = "at", .usage = "the note's `date`, YYYY-MM-DD", .validate = checkDate};
 

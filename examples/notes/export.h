@@ -9,9 +9,9 @@
 namespace notes::exporting {
 
 inline constexpr cli::TextOption to{
-    .longName = "to", .usage = "write to `file`", .extensions = "json md"};
+    .longName = "to", .usage = "write to `file`", .extensions = "json md", .required = true};
 inline constexpr cli::ChoiceOption format{
-    .longName = "format", .usage = "write `format`: json or md", .choices = "json md"};
+    .longName = "format", .usage = "write `format`", .choices = "json md"};
 
 inline cli::Status action(const cli::Run& run, cli::Arguments words, cli::Io& io) {
   return echo(io, words,

@@ -12,13 +12,13 @@ inline constexpr cli::IntOption limit{.longName = "limit",
                                       .usage = "at most `count` notes",
                                       .defaultValue = 20,
                                       .min = 1,
-                                      .max = 500};
-inline constexpr cli::ChoiceOption sort{.longName = "sort",
-                                        .usage = "sort by `key`: title, created or modified",
-                                        .choices = "title created modified"};
+                                      .max = 500,
+                                      .env = "NOTES_LIMIT"};
+inline constexpr cli::ChoiceOption sort{
+    .longName = "sort", .usage = "sort by `key`", .choices = "title created modified"};
 inline constexpr cli::BoolOption json{.longName = "json", .usage = "write JSON"};
 inline constexpr cli::ChoiceOption format{
-    .longName = "format", .usage = "write `format`: text or csv", .choices = "text csv"};
+    .longName = "format", .usage = "write `format`", .choices = "text csv"};
 
 inline cli::Status action(const cli::Run& run, cli::Arguments words, cli::Io& io) {
   return echo(io, words,
@@ -37,6 +37,7 @@ inline constexpr cli::Command command{
     .options = cli::options<limit, sort, json, format>,
     .action = action,
     .args = cli::noArgs(),
+    .exclusive = "json format",
 };
 
 }  // namespace notes::list

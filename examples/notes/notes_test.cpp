@@ -14,49 +14,18 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/testing.h"
 #include "root.h"
 
 namespace notes {
 namespace {
 
-using Env = std::map<std::string, std::string>;
-
-// Keeps what was written to one stream, and adds it to the log of both.
-class MemorySink final : public cli::Sink {
- public:
-  explicit MemorySink(std::string& merged) : merged_(merged) {}
-  cli::Status write(std::string_view bytes) override {
-    text += bytes;
-    merged_ += bytes;
-    return {};
-  }
-  std::string text;
-
- private:
-  std::string& merged_;
-};
-
-struct Answer {
-  int status = 0;
-  std::string out{}, err{}, merged{};
-};
+using Env = cli::testing::Variables;
+using cli::testing::Answer;
 
 // Answers `args` on `tree` as `main` does on the program's.
 Answer answerLine(const cli::Tree& tree, const std::vector<std::string>& args, const Env& env) {
-  Answer answer;
-  MemorySink out(answer.merged);
-  MemorySink err(answer.merged);
-  cli::Io io{out, err, [&env](const char* name) -> const char* {
-               const auto found = env.find(name);
-               return found == env.end() ? nullptr : found->second.c_str();
-             }};
-  std::vector<const char*> words;
-  words.reserve(args.size());
-  for (const std::string& arg : args) words.push_back(arg.c_str());
-  answer.status = notes::answer(tree, words, io);
-  answer.out = out.text;
-  answer.err = err.text;
-  return answer;
+  return cli::testing::answerLine(tree, args, env, notes::answer);
 }
 
 std::string replaced(std::string text, std::string_view from, std::string_view to) {
@@ -109,10 +78,10 @@ const std::string kAddUsage =
     "  add, a\n\n"
     "Flags:\n"
     "      --at date             the note's date, YYYY-MM-DD\n"
-    "      --edit                open the note in $EDITOR (default true)\n"
+    "      --[no-]edit           open the note in $EDITOR (default true)\n"
     "  -h, --help                help for add\n"
     "  -t, --tag tag             a tag of the note (repeat for more)\n"
-    "      --template template   the note's template: plain, daily or meeting (default "
+    "      --template template   the note's template (one of plain, daily, meeting) (default "
     "\"plain\")\n" +
     kGlobalFlags;
 const std::string kListUsage =
@@ -121,11 +90,19 @@ const std::string kListUsage =
     "Aliases:\n"
     "  list, ls\n\n"
     "Flags:\n"
-    "      --format format   write format: text or csv\n"
+    "      --format format   write format (one of text, csv)\n"
     "  -h, --help            help for list\n"
     "      --json            write JSON\n"
-    "  -n, --limit count     at most count notes (default 20)\n"
-    "      --sort key        sort by key: title, created or modified\n" +
+    "  -n, --limit count     at most count notes (1 to 500) (default 20) (env NOTES_LIMIT)\n"
+    "      --sort key        sort by key (one of title, created, modified)\n" +
+    kGlobalFlags;
+const std::string kExportUsage =
+    "Usage:\n"
+    "  notes export [flags]\n\n"
+    "Flags:\n"
+    "      --format format   write format (one of json, md)\n"
+    "  -h, --help            help for export\n"
+    "      --to file         write to file (required)\n" +
     kGlobalFlags;
 const std::string kShowUsage =
     "Usage:\n"
@@ -172,8 +149,25 @@ const std::vector<Row> kRows = {
      .out = "at=2024-02-29\nedit=false\ntag=work,home\ntemplate=meeting\ndir=/srv/n\n"
             "verbose=true\narg=Standup\n"},
     {.args = {"list"}, .out = kListDefaults},
-    {.args = {"ls", "-n", "500", "--sort", "modified", "--json", "--format", "csv"},
-     .out = "format=csv\njson=true\nlimit=500\nsort=modified\ndir=/home/u/notes\nverbose=false\n"},
+    {.args = {"ls", "-n", "500", "--sort", "modified", "--format", "csv"},
+     .out = "format=csv\njson=false\nlimit=500\nsort=modified\ndir=/home/u/notes\nverbose=false\n"},
+    {.args = {"ls", "--json"},
+     .out = "format=\njson=true\nlimit=20\nsort=\ndir=/home/u/notes\nverbose=false\n"},
+    // A flag that turns off, and the last of --edit and --no-edit winning.
+    {.args = {"add", "x", "--no-edit"},
+     .out = "at=\nedit=false\ntag=\ntemplate=plain\ndir=/home/u/notes\nverbose=false\narg=x\n"},
+    {.args = {"add", "--no-edit", "--edit", "x"},
+     .out = "at=\nedit=true\ntag=\ntemplate=plain\ndir=/home/u/notes\nverbose=false\narg=x\n"},
+    {.args = {"add", "--edit", "--no-edit", "x"},
+     .out = "at=\nedit=false\ntag=\ntemplate=plain\ndir=/home/u/notes\nverbose=false\narg=x\n"},
+    // An environment variable over the default, the command line over both.
+    {.args = {"list"},
+     .env = {{"HOME", "/home/u"}, {"NOTES_LIMIT", "7"}},
+     .out = "format=\njson=false\nlimit=7\nsort=\ndir=/home/u/notes\nverbose=false\n"},
+    {.args = {"list", "-n", "3"},
+     .env = {{"HOME", "/home/u"}, {"NOTES_LIMIT", "7"}},
+     .out = "format=\njson=false\nlimit=3\nsort=\ndir=/home/u/notes\nverbose=false\n"},
+    {.args = {"list"}, .env = {{"HOME", "/home/u"}, {"NOTES_LIMIT", ""}}, .out = kListDefaults},
     // Root options before the command word, and values from the environment.
     {.args = {"--dir", "/srv/n", "-v", "list", "-n1"},
      .out = "format=\njson=false\nlimit=1\nsort=\ndir=/srv/n\nverbose=true\n"},
@@ -184,7 +178,6 @@ const std::vector<Row> kRows = {
      .env = {},
      .out = "format=\njson=false\nlimit=20\nsort=\ndir=notes\nverbose=false\n"},
     {.args = {"show", "ideas"}, .out = "dir=/home/u/notes\nverbose=false\narg=ideas\n"},
-    {.args = {"export"}, .out = "format=\nto=\ndir=/home/u/notes\nverbose=false\n"},
     {.args = {"export", "--to", "all.json", "--format=json"},
      .out = "format=json\nto=all.json\ndir=/home/u/notes\nverbose=false\n"},
     {.args = {"tag", "add", "ideas", "work", "home"},
@@ -220,6 +213,38 @@ const std::vector<Row> kRows = {
      .status = 1,
      .err = failure(R"(invalid argument "2024-1-5" for "--at" flag: a date is written YYYY-MM-DD)",
                     kAddUsage)},
+    {.args = {"list"},
+     .env = {{"HOME", "/home/u"}, {"NOTES_LIMIT", "abc"}},
+     .status = 1,
+     .err = failure(R"(invalid value "abc" of NOTES_LIMIT for "--limit" flag: parseInt: )"
+                    R"(parsing "abc": invalid syntax)",
+                    kListUsage)},
+    {.args = {"list", "-n", "3"},
+     .env = {{"HOME", "/home/u"}, {"NOTES_LIMIT", "501"}},
+     .status = 1,
+     .err = failure(R"(invalid value "501" of NOTES_LIMIT for "--limit" flag: 501 is not )"
+                    "between 1 and 500",
+                    kListUsage)},
+    {.args = {"add", "x", "--no-edit=true"},
+     .status = 1,
+     .err =
+         failure(R"(invalid argument "true" for "--no-edit" flag: it takes no value)", kAddUsage)},
+    {.args = {"add", "x", "--no-tag"},
+     .status = 1,
+     .err = failure("unknown flag: --no-tag", kAddUsage)},
+    // A required option, and options that exclude each other.
+    {.args = {"export"},
+     .status = 1,
+     .err = failure(R"(required flag "--to" not set)", kExportUsage)},
+    {.args = {"export", "--format", "md"},
+     .status = 1,
+     .err = failure(R"(required flag "--to" not set)", kExportUsage)},
+    {.args = {"list", "--json", "--format", "csv"},
+     .status = 1,
+     .err = failure(R"(flags "--json" and "--format" cannot be given together)", kListUsage)},
+    {.args = {"list", "--json=false", "--format", "csv"},
+     .status = 1,
+     .err = failure(R"(flags "--json" and "--format" cannot be given together)", kListUsage)},
     // Wrong word counts.
     {.args = {"add"}, .status = 1, .err = failure("accepts 1 arg(s), received 0", kAddUsage)},
     {.args = {"a", "one", "two"},
@@ -269,6 +294,14 @@ const std::vector<Row> kRows = {
      .err = completionEnd("NoFileComp")},
     {.args = {"__complete", "add", "x", "--tag", "a", "--ta"},
      .out = "--tag\ta tag of the note (repeat for more)\n:4\n",
+     .err = completionEnd("NoFileComp")},
+    {.args = {"__complete", "add", "x", "--no"},
+     .out = "--no-edit\tturn off --edit\n:4\n",
+     .err = completionEnd("NoFileComp")},
+    {.args = {"__complete", "add", "x", "--no-edit", "--"},
+     .out = "--at\tthe note's date, YYYY-MM-DD\n--dir\tthe folder of the notes\n"
+            "--help\thelp for add\n--tag\ta tag of the note (repeat for more)\n"
+            "--template\tthe note's template\n--verbose\tsay more\n:4\n",
      .err = completionEnd("NoFileComp")},
     {.args = {"__complete", "add", "x", "--at", "2024-01-01", "--a"},
      .out = ":4\n",
@@ -410,6 +443,41 @@ TEST(NotesThrowing, ThrownExceptionsAreErrors) {
   EXPECT_EQ(answer.status, 1);
   EXPECT_TRUE(answer.err.starts_with("Error: the default of --editor: no editor\n")) << answer.err;
   EXPECT_TRUE(answer.err.ends_with("\n\nthe default of --editor: no editor\n")) << answer.err;
+}
+
+// A line starts fresh: a variable an option is bound to holds its default
+// again, whatever an earlier line gave it.
+std::string boundLabel;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+inline constexpr cli::TextOption label{
+    .target = &boundLabel, .longName = "label", .usage = "a label", .defaultValue = "none"};
+cli::Status printLabel(const cli::Run& /*run*/, cli::Arguments /*words*/, cli::Io& io) {
+  return io.out.write(boundLabel + "\n");
+}
+inline constexpr cli::Command setLabel{
+    .use = "set", .shortDescription = "Set", .options = cli::options<label>, .action = printLabel};
+inline constexpr cli::Command getLabel{
+    .use = "get", .shortDescription = "Get", .action = printLabel};
+inline constexpr cli::Command labelRoot{
+    .use = "labels", .shortDescription = "Labels", .children = cli::commands<setLabel, getLabel>};
+
+TEST(AnswerLine, EachLineStartsFresh) {
+  const cli::Tree& tree = cli::CompiledTree<labelRoot>::tree();
+  const std::vector<Row> rows = {
+      {.args = {"set", "--label", "x"}, .out = "x\n"},
+      {.args = {"get"}, .out = "none\n"},
+      {.args = {"set", "--label", "y"}, .out = "y\n"},
+      {.args = {"set"}, .out = "none\n"},
+      {.args = {"nothing"}, .status = 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(shownLine(row.args));
+    const Answer answer = cli::testing::answerLine(tree, row.args, row.env);
+    EXPECT_EQ(answer.status, row.status);
+    EXPECT_EQ(answer.out, row.out);
+    if (row.status == 0) {
+      EXPECT_EQ(answer.err, row.err);
+    }
+  }
 }
 
 // The guide (docs/adding-a-command.md) shows the example: each `cpp` block

@@ -35,6 +35,24 @@ struct HookSet {
   }
 };
 
+// Takes the option's default from its environment variable, when that is
+// set and not empty; a value its kind rejects is the run's error.
+void readEnvironment(OptionSpec& option, const Environment& env, Status& failed) {
+  const std::string name(option.env);
+  const char* value = env(name.c_str());
+  if (value == nullptr || *value == '\0') return;
+  if (auto error = option.kind->convert(option, value, nullptr, Assignment::kFirst)) {
+    if (!failed) {
+      failed =
+          Error(concat({"invalid value ", quoteText(value), " of ", name, " for ",
+                        quoteText(concat({"--", option.longName})), " flag: ", error->message()}));
+    }
+    return;
+  }
+  option.defaultText = value;
+  option.fromEnvironment = true;
+}
+
 // Adds the options of `records` to `out` unless one of their long name is
 // listed; with `env`, resolves them for the run, their pointers from `hooks`
 // (empty: they have none).
@@ -54,6 +72,9 @@ void addOptions(const CommandRef& command, std::uint32_t first, std::uint32_t co
     option.hidden = record.hidden;
     option.hint = record.hint;
     option.extensions = command.text(record.extensions);
+    option.required = record.required;
+    option.negatable = record.negatable;
+    option.env = command.text(record.env);
     option.inherited = inherited;
     if (env == nullptr) continue;
     const OptionHooks hook = record.hasPointers ? hooks[i] : OptionHooks{};
@@ -75,6 +96,7 @@ void addOptions(const CommandRef& command, std::uint32_t first, std::uint32_t co
     } else {
       option.defaultText = command.text(record.defaultText);
     }
+    if (!option.env.empty()) readEnvironment(option, *env, failed);
   }
 }
 
@@ -95,21 +117,13 @@ CommandRef::CommandRef(const Tree& tree, std::uint32_t number) : tree_(&tree), n
 
 std::optional<CommandRef> CommandRef::findChild(std::string_view word) const {
   const CommandRecord parent = record();
-  // The first entry whose word is not less than `word`.
-  std::uint32_t low = 0;
-  std::uint32_t high = parent.lookupCount;
-  while (low < high) {
-    const std::uint32_t middle = low + (high - low) / 2;
-    if (text(read<LookupEntry>(parent.lookup, middle).word) < word) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
+  if (parent.lookupCount == 0) return {};
+  const std::uint32_t mask = parent.lookupCount - 1;
+  for (std::uint32_t slot = hashWord(word) & mask;; slot = (slot + 1) & mask) {
+    const auto entry = read<LookupEntry>(parent.lookup, slot);
+    if (entry.command == 0) return {};
+    if (text(entry.word) == word) return CommandRef(*tree_, entry.command);
   }
-  if (low == parent.lookupCount) return {};
-  const auto found = read<LookupEntry>(parent.lookup, low);
-  if (text(found.word) != word) return {};
-  return CommandRef(*tree_, found.command);
 }
 
 Status collectOptions(std::span<const CommandRef> path, Run& out, const Environment* env) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -68,6 +69,13 @@ struct Command {
   bool hidden = false;               // listed nowhere, neither in help nor completion
   bool optionParsingOff = false;     // the words reach the action as typed
   bool omitOptionsMarker = false;    // no " [flags]" on the synopsis line
+  // Groups of its options' long names, groups separated by ", ": at most
+  // one of a group given ("json format, quiet verbose"), all of a group or
+  // none, at least one of a group. An option's environment variable counts
+  // as giving it.
+  std::string_view exclusive{};
+  std::string_view together{};
+  std::string_view oneRequired{};
 
   [[nodiscard]] constexpr std::string_view name() const { return use.substr(0, use.find(' ')); }
 };
@@ -93,8 +101,13 @@ struct CommandRecord {
   std::uint32_t options = 0, optionCount = 0;  // OptionRecords
   std::uint32_t persistent = 0, persistentCount = 0;
   std::uint32_t children = 0, childCount = 0;  // the children's numbers
-  // The children's names and aliases, sorted, for finding one by a word.
+  // The children's names and aliases, for finding one by a word: a table
+  // of a power of two slots, at least twice as many as words, each word in
+  // the first free slot from its hash on (hashWord); a free slot's command
+  // is 0, which is the root's and no child's. One probe or a few find a
+  // word, touching one page or two however many children there are.
   std::uint32_t lookup = 0, lookupCount = 0;  // LookupEntries
+  TextRef exclusive, together, oneRequired;
   ArgCount args{};
   bool hasAction = false, hasArgCompleter = false;
   bool hidden = false, optionParsingOff = false, omitOptionsMarker = false;
@@ -107,17 +120,34 @@ struct OptionRecord {
   std::uint32_t choices = 0, choiceCount = 0;  // TextRefs
   std::uint32_t kind = 0;  // a built-in kind's number; 0: its own, among its pointers
   TextRef extensions;
+  TextRef env;
   Hint hint = Hint::kDefault;
-  std::uint32_t spareWord = 0;  // fills the record to whole pairs of words
   bool hidden = false, defaultFromEnvironment = false;
   bool hasPointers = false;  // a kind, variable or function a run looks up
-  bool spare = false;        // fills the last word
+  bool required = false;
+  bool negatable = false;
+  std::array<bool, 3> spare{};  // fills the record to whole pairs of words
 };
 
 struct LookupEntry {
   TextRef word;
   std::uint32_t command = 0;  // the child's number
 };
+
+// The lookup's hash of a word: FNV-1a over its bytes.
+constexpr std::uint32_t hashWord(std::string_view word) {
+  std::uint32_t hash = 2166136261U;
+  for (const char c : word) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 16777619U;
+  }
+  return hash;
+}
+
+// The slots of a lookup of `words` words.
+constexpr std::uint32_t lookupSlots(std::size_t words) {
+  return words == 0 ? 0 : std::bit_ceil(static_cast<std::uint32_t>(2 * words));
+}
 
 // The size of a record in words.
 template <typename Record>

@@ -8,7 +8,7 @@
 //
 // Each command becomes a block of its own: 32-bit words that hold its
 // record, its options' records and lists, and the names of its children
-// sorted for lookup, and beside them its texts' bytes. A block holds no
+// in a hash table for lookup, and after them its texts' bytes. A block holds no
 // address, so the loader has nothing to fix up in it; a run reaches a block, and the command's
 // functions and variables, through code written for each command and found
 // by halving the command numbers, so a run touches the blocks of the
@@ -70,6 +70,17 @@ constexpr bool plainName(std::string_view name) {
   return true;
 }
 
+// Whether `name` can name an environment variable in any shell.
+constexpr bool variableName(std::string_view name) {
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+  for (const char c : name) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The number of a built-in kind, which a block records; 0 for a kind of
 // one's own, which a run looks up as it looks up a variable.
 template <typename T, Form F>
@@ -105,7 +116,10 @@ constexpr Option erased(const Flag<T, F>& declared) {
                 .max = declared.max,
                 .hidden = declared.hidden,
                 .hint = declared.hint,
-                .extensions = declared.extensions};
+                .extensions = declared.extensions,
+                .required = declared.required,
+                .negatable = declared.negatable,
+                .env = declared.env};
   if constexpr (builtinKind<T, F>() == 0) option.kind = &CustomKind<T>::kKind;
   if constexpr (std::is_same_v<T, bool>) {
     option.defaultText = declared.defaultValue ? "true" : "false";
@@ -273,6 +287,10 @@ constexpr Fault faultOf(const Declarations<N>& tree, std::uint32_t number) {
                (option.hint != Hint::kDefault || option.builtin == kIntKindNumber ||
                 option.builtin == kBoolKindNumber || option.builtin == kChoiceKindNumber)) {
       at().add("only a text that offers files has extensions");
+    } else if (option.negatable && option.builtin != kBoolKindNumber) {
+      at().add("only a bool is negatable");
+    } else if (!option.env.empty() && !variableName(option.env)) {
+      at().add("an environment variable is named by letters, digits and '_', not a digit first");
     } else if (option.min > option.max) {
       at().add("a range has its least value first");
     } else if (option.builtin == kIntKindNumber && option.defaultFrom == nullptr &&
@@ -355,6 +373,43 @@ constexpr Fault faultOf(const Declarations<N>& tree, std::uint32_t number) {
     }
   }
   if (clashed) return fault;
+  // Each group names two options or more that it sees, each once.
+  const auto sees = [&](std::string_view name) {
+    for (std::size_t l = 0; l < count; ++l) {
+      for (const Option& option : lists[l]) {
+        if (option.longName == name) return true;
+      }
+    }
+    return false;
+  };
+  for (const auto& [kind, groups] :
+       {std::pair{"exclusive", command.exclusive}, std::pair{"together", command.together},
+        std::pair{"oneRequired", command.oneRequired}}) {
+    bool bad = false;
+    forEachGroup(groups, [&](std::string_view group) {
+      if (bad) return;
+      const Words names(group);
+      bad = names.size() < 2 || group.find("  ") != std::string_view::npos ||
+            group.starts_with(' ') || group.ends_with(' ');
+      if (bad) {
+        where().add(kind).add(" group \"").add(group).add("\": two or more long names");
+        return;
+      }
+      for (auto a = names.begin(); a != names.end() && !bad; ++a) {
+        if (!sees(*a)) {
+          bad = true;
+          where().add(kind).add(" group: --").add(*a).add(" is not an option of the command");
+        }
+        for (auto b = names.begin(); b != a && !bad; ++b) {
+          if (*a == *b) {
+            bad = true;
+            where().add(kind).add(" group: --").add(*a).add(" is named twice");
+          }
+        }
+      }
+    });
+    if (bad) return fault;
+  }
   std::vector<std::string_view> words;
   for (const std::uint32_t child : childNumbers(tree, number)) {
     const Command& declared = *tree.entries[child].command;
@@ -408,7 +463,7 @@ constexpr std::size_t optionTextBytes(std::span<const Option> options) {
   for (const Option& option : options) {
     bytes += option.longName.size() + option.shorthand.size() + option.usage.size() +
              option.declaredDefault().size() + option.choices.text().size() +
-             option.extensions.text().size();
+             option.extensions.text().size() + option.env.size();
   }
   return bytes;
 }
@@ -438,11 +493,14 @@ constexpr BlockSize blockSize(const Command& command) {
                command.children.size();
   size.bytes = command.use.size() + command.name().size() + command.shortDescription.size() +
                command.longDescription.size() + command.aliases.text().size() +
+               command.exclusive.size() + command.together.size() + command.oneRequired.size() +
                optionTextBytes(command.options) + optionTextBytes(command.persistentOptions);
+  std::size_t words = 0;
   for (const Command* child : command.children) {
-    size.words += kWords<LookupEntry> * (1 + child->aliases.size());
+    words += 1 + child->aliases.size();
     size.bytes += child->name().size() + child->aliases.text().size();
   }
+  size.words += kWords<LookupEntry> * lookupSlots(words);
   return size;
 }
 
@@ -519,7 +577,14 @@ constexpr void buildBlock(const Declarations<N>& tree, std::uint32_t number, Blo
     entries.emplace_back(declared.name(), child);
     for (const std::string_view alias : declared.aliases) entries.emplace_back(alias, child);
   }
-  std::sort(entries.begin(), entries.end());
+  // The lookup: each word in the first free slot from its hash.
+  std::vector<std::pair<std::string_view, std::uint32_t>> slots(lookupSlots(entries.size()));
+  for (const auto& entry : entries) {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t slot = hashWord(entry.first) & mask;
+    while (slots[slot].second != 0) slot = (slot + 1) & mask;
+    slots[slot] = entry;
+  }
 
   // Where each list of words starts, in the order they are written.
   CommandRecord record;
@@ -539,13 +604,16 @@ constexpr void buildBlock(const Declarations<N>& tree, std::uint32_t number, Blo
   record.aliases = list(command.aliases.size(), kWords<TextRef>);
   record.childCount = static_cast<std::uint32_t>(children.size());
   record.children = list(children.size(), 1);
-  record.lookupCount = static_cast<std::uint32_t>(entries.size());
-  record.lookup = list(entries.size(), kWords<LookupEntry>);
+  record.lookupCount = static_cast<std::uint32_t>(slots.size());
+  record.lookup = list(slots.size(), kWords<LookupEntry>);
   std::size_t choice = at;  // the choices' references follow
   record.use = put(command.use);
   record.name = put(command.name());
   record.shortDescription = put(command.shortDescription);
   record.longDescription = put(command.longDescription);
+  record.exclusive = put(command.exclusive);
+  record.together = put(command.together);
+  record.oneRequired = put(command.oneRequired);
   record.args = command.args;
   record.hasAction = command.action != nullptr;
   record.hasArgCompleter = command.completeArgs != nullptr;
@@ -569,6 +637,9 @@ constexpr void buildBlock(const Declarations<N>& tree, std::uint32_t number, Blo
       out.hidden = option.hidden;
       out.hint = option.hint;
       out.extensions = put(option.extensions.text());
+      out.env = put(option.env);
+      out.required = option.required;
+      out.negatable = option.negatable;
       out.defaultFromEnvironment = option.defaultFrom != nullptr;
       out.kind = option.builtin;
       out.hasPointers = hasPointers(option);
@@ -579,7 +650,7 @@ constexpr void buildBlock(const Declarations<N>& tree, std::uint32_t number, Blo
   addOptions(command.persistentOptions);
   for (const std::string_view alias : command.aliases) words.record(put(alias));
   for (const std::uint32_t child : children) words.word(child);
-  for (const auto& [word, child] : entries) words.record(LookupEntry{put(word), child});
+  for (const auto& [word, child] : slots) words.record(LookupEntry{put(word), child});
   for (const std::span<const Option> options : {command.options, command.persistentOptions}) {
     for (const Option& option : options) {
       for (const std::string_view value : option.choices) words.record(put(value));

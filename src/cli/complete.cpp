@@ -85,6 +85,10 @@ void appendOptionCandidates(const OptionSet& set, std::string_view partial,
     if (begins("--", option->longName)) {
       candidates.push_back({concat({"--", option->longName}), showUsage(*option).text()});
     }
+    if (option->negatable && begins("--no-", option->longName)) {
+      candidates.push_back(
+          {concat({"--no-", option->longName}), concat({"turn off --", option->longName})});
+    }
     if (!option->shorthand.empty() && begins("-", option->shorthand)) {
       candidates.push_back({concat({"-", option->shorthand}), showUsage(*option).text()});
     }

@@ -55,6 +55,65 @@ std::string unknownCommand(const Run& run, std::string_view word) {
   return message;
 }
 
+// ""--a"", ""--a" and "--b"", ""--a", "--b" and "--c"".
+std::string flagList(const std::vector<std::string_view>& names) {
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 == names.size() ? " and " : ", ";
+    list += quoteText(concat({"--", names[i]}));
+  }
+  return list;
+}
+
+// Whether the run gives the option: on the command line or through its
+// environment variable.
+bool given(const Run& run, std::string_view longName) {
+  const OptionSpec* option = run.option(longName);
+  return option != nullptr && (option->changed || option->fromEnvironment);
+}
+
+// The options the command requires, and its groups of options.
+Status checkGiven(const Run& run) {
+  std::vector<std::string_view> names;
+  for (const OptionSpec& option : run.options.options) {
+    if (option.required && !given(run, option.longName)) names.push_back(option.longName);
+  }
+  if (!names.empty()) {
+    return Error(concat(
+        {names.size() == 1 ? "required flag " : "required flags ", flagList(names), " not set"}));
+  }
+  const CommandRef& command = run.command();
+  const CommandRecord record = command.record();
+  Status error;
+  const auto check = [&](TextRef groups, auto fault) {
+    forEachGroup(command.text(groups), [&](std::string_view group) {
+      if (error) return;
+      std::vector<std::string_view> all;
+      std::vector<std::string_view> present;
+      std::vector<std::string_view> missing;
+      for (const std::string_view name : Words(group)) {
+        all.push_back(name);
+        (given(run, name) ? present : missing).push_back(name);
+      }
+      error = fault(all, present, missing);
+    });
+  };
+  check(record.exclusive, [](const auto&, const auto& present, const auto&) -> Status {
+    if (present.size() < 2) return {};
+    return Error(concat({"flags ", flagList(present), " cannot be given together"}));
+  });
+  check(record.together, [](const auto& all, const auto& present, const auto& missing) -> Status {
+    if (present.empty() || missing.empty()) return {};
+    return Error(concat({"flags ", flagList(all), " go together: ", flagList(missing),
+                         missing.size() == 1 ? " is" : " are", " missing"}));
+  });
+  check(record.oneRequired, [](const auto& all, const auto& present, const auto&) -> Status {
+    if (!present.empty()) return {};
+    return Error(concat({"one of the flags ", flagList(all), " is required"}));
+  });
+  return error;
+}
+
 Status executeCommand(Run& run, Io& io) {
   Arguments positionals = run.args;
   if (!run.command().record().optionParsingOff) {
@@ -74,6 +133,7 @@ Status executeCommand(Run& run, Io& io) {
     return Error::helpRequested();
   }
   if (auto error = checkArgs(run, positionals)) return error;
+  if (auto error = checkGiven(run)) return error;
   Status status = run.command().tree().runAction(action, run, positionals, io);
   if (!status && !run.misread.empty()) {
     return Error(concat({"command ", quoteText(run.command().name()), " read --",

@@ -1,6 +1,7 @@
 #include "cli/help.h"
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -23,9 +24,45 @@ std::string shownDefault(const OptionSpec& option) {
   return option.kind->format(option, option.defaultText);
 }
 
-// The left column is "  -s, --name" or "      --name", then " value".
+constexpr std::string_view kNegation = "[no-]";
+
+// The left column is "  -s, --name" or "      --name" ("--[no-]name" when
+// negatable), then " value".
 std::size_t leftColumnWidth(const OptionSpec& option, std::string_view valueName) {
-  return 8 + option.longName.size() + (valueName.empty() ? 0 : 1 + valueName.size());
+  return 8 + (option.negatable ? kNegation.size() : 0) + option.longName.size() +
+         (valueName.empty() ? 0 : 1 + valueName.size());
+}
+
+// What the declaration knows besides the usage text: " (one of a, b)",
+// " (1 to 500)", " (env NAME)", " (required)"; empty for none.
+std::string declaredNotes(const OptionSpec& option) {
+  std::string notes;
+  if (!option.choices.empty()) {
+    notes += " (one of ";
+    for (std::size_t i = 0; i < option.choices.size(); ++i) {
+      if (i > 0) notes += ", ";
+      notes += option.choices[i];
+    }
+    notes += ')';
+  }
+  const bool low = option.min != LLONG_MIN;
+  const bool high = option.max != LLONG_MAX;
+  if (low && high) {
+    notes +=
+        concat({" (", NumberText(option.min).view(), " to ", NumberText(option.max).view(), ")"});
+  } else if (low || high) {
+    notes += concat({low ? " (at least " : " (at most ",
+                     NumberText(low ? option.min : option.max).view(), ")"});
+  }
+  return notes;
+}
+
+// Notes after the default.
+std::string laterNotes(const OptionSpec& option) {
+  std::string notes;
+  if (!option.env.empty()) notes += concat({" (env ", option.env, ")"});
+  if (option.required) notes += " (required)";
+  return notes;
 }
 
 void appendLeftColumn(std::string& out, const OptionSpec& option, std::string_view valueName) {
@@ -36,6 +73,7 @@ void appendLeftColumn(std::string& out, const OptionSpec& option, std::string_vi
     out += option.shorthand;
     out += ", --";
   }
+  if (option.negatable) out += kNegation;
   out += option.longName;
   if (!valueName.empty()) {
     out += ' ';
@@ -78,11 +116,13 @@ void appendOptionTable(std::string& table, OptionList& options) {
     for (const std::string_view piece : {row.usage.head, row.usage.name, row.usage.tail}) {
       appendIndented(table, piece, indent);
     }
+    appendIndented(table, declaredNotes(*row.option), indent);
     if (const std::string shown = shownDefault(*row.option); !shown.empty()) {
       table += " (default ";
       appendIndented(table, shown, indent);
       table += ')';
     }
+    table += laterNotes(*row.option);
     table += '\n';
   }
 }

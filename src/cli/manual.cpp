@@ -182,7 +182,7 @@ void appendOptionEntry(Page& page, const OptionSpec& option) {
   const ShownUsage usage = showUsage(option);
   page.request(".TP");
   if (!option.shorthand.empty()) page.bold(concat({"-", option.shorthand})).raw(", ");
-  page.bold(concat({"--", option.longName}));
+  page.bold(concat({"--", option.negatable ? "[no-]" : "", option.longName}));
   if (!usage.valueName.empty()) page.raw(" ").italic(usage.valueName);
   page.endLine().text(usage.head).italic(usage.name).text(trimRightSpace(usage.tail));
   const auto fact = [&page](std::string_view label) -> Page& {
@@ -207,6 +207,8 @@ void appendOptionEntry(Page& page, const OptionSpec& option) {
   } else if (option.max != LLONG_MAX) {
     fact("At most").bold(NumberText(option.max).view());
   }
+  if (!option.env.empty()) fact("Environment:").bold(concat({"$", option.env}));
+  if (option.required) page.request(".br").raw("Required.");
   page.endLine();
 }
 

@@ -203,6 +203,16 @@ class Words {
   std::string_view text_;
 };
 
+// Calls `visit` with each group of `groups`: groups separated by ", ".
+template <typename Visit>
+constexpr void forEachGroup(std::string_view groups, Visit visit) {
+  while (!groups.empty()) {
+    const std::size_t comma = groups.find(", ");
+    visit(groups.substr(0, comma));
+    groups = comma == std::string_view::npos ? std::string_view() : groups.substr(comma + 2);
+  }
+}
+
 // What the shell offers for a value that no hook and no choice answers: a
 // text offers file names unless told otherwise; a number offers nothing.
 enum class Hint : std::uint32_t {
@@ -258,6 +268,11 @@ struct Flag {
   long long max = LLONG_MAX;
   Hint hint = Hint::kDefault;  // what the shell offers for the value
   Words extensions{};          // or only files with these extensions: "json md"
+  bool required = false;       // a command line that selects the command gives it
+  bool negatable = false;      // a bool that --no-NAME sets false
+  // An environment variable read when the command runs: the command line
+  // wins over it, it over the default.
+  std::string_view env{};
 };
 
 using TextOption = Flag<std::string>;
@@ -291,6 +306,9 @@ struct Option {
   bool hidden = false;
   Hint hint = Hint::kDefault;
   Words extensions{};
+  bool required = false;
+  bool negatable = false;
+  std::string_view env{};
 
   [[nodiscard]] constexpr std::string_view declaredDefault() const {
     return numeric ? defaultNumber.view() : defaultText;
@@ -314,7 +332,11 @@ struct OptionSpec {
   bool hidden = false;
   Hint hint = Hint::kDefault;
   std::string_view extensions{};  // words
-  bool inherited = false;         // a persistent option of an ancestor
+  bool required = false;
+  bool negatable = false;
+  std::string_view env{};        // the environment variable it reads
+  bool fromEnvironment = false;  // whether the default is the variable's value
+  bool inherited = false;        // a persistent option of an ancestor
   // The parse's results: whether the option was given, and the texts the
   // command line assigned, in order.
   bool changed = false;

@@ -27,6 +27,13 @@ WordReading readLongOption(std::string_view word, const OptionSet& options) {
   const std::size_t equals = body.find('=');
   reading.name = body.substr(0, equals);
   reading.option = options.find(reading.name);
+  if (reading.option == nullptr && reading.name.starts_with("no-")) {
+    const OptionSpec* negated = options.find(reading.name.substr(3));
+    if (negated != nullptr && negated->negatable) {
+      reading.option = negated;
+      reading.negated = true;
+    }
+  }
   if (equals != std::string_view::npos) {
     reading.value = body.substr(equals + 1);
   } else {
@@ -81,6 +88,13 @@ Status parseLongOption(OptionSet& options, const WordReading& word, Arguments ar
   }
   if (word.option == nullptr) return Error("unknown flag: --" + std::string(word.name));
   OptionSpec& option = inSet(options, word.option);
+  if (word.negated) {
+    if (word.value) {
+      return Error(concat({"invalid argument ", quoteText(*word.value), " for ",
+                           quoteText(concat({"--", word.name})), " flag: it takes no value"}));
+    }
+    return setOption(option, "false", options.run);
+  }
   if (word.value) return setOption(option, *word.value, options.run);
   if (!option.takesValue()) return setOption(option, option.noValueDefault(), options.run);
   if (at + 1 < args.size()) return setOption(option, args[++at], options.run);

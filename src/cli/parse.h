@@ -36,6 +36,8 @@ struct WordReading {
   // The option named last: the long option, the one whose shorthand begins
   // `rest`, or else the last of the run; null when that name is unknown.
   const OptionSpec* option = nullptr;
+  // Long option: "--no-NAME" of a negatable NAME, which sets it false.
+  bool negated = false;
   // A value given in the word itself: after "=", or the bytes after a
   // shorthand that takes a value.
   std::optional<std::string_view> value{};
