@@ -392,7 +392,7 @@ constexpr Fault faultOf(const Declarations<N>& tree, std::uint32_t number) {
       bad = names.size() < 2 || group.find("  ") != std::string_view::npos ||
             group.starts_with(' ') || group.ends_with(' ');
       if (bad) {
-        where().add(kind).add(" group \"").add(group).add("\": two or more long names");
+        where().add(kind).add(" group [").add(group).add("]: two or more long names");
         return;
       }
       for (auto a = names.begin(); a != names.end() && !bad; ++a) {

@@ -43,6 +43,10 @@ constexpr cli::ChoiceOption kBad{.longName = "sort", .usage = "order", .choices 
 constexpr cli::ChoiceOption kBad{.longName = "sort", .usage = "order"};
 #elif defined(FAULT_shared_variable)
 constexpr cli::BoolOption kBad{.target = &verbose, .longName = "loud", .usage = "louder"};
+#elif defined(FAULT_negatable_int)
+constexpr cli::IntOption kBad{.longName = "limit", .usage = "at most", .negatable = true};
+#elif defined(FAULT_variable_name)
+constexpr cli::IntOption kBad{.longName = "count", .usage = "how many", .env = "APP-COUNT"};
 #elif defined(FAULT_no_usage)
 constexpr cli::IntOption kBad{.target = &limit, .longName = "count"};
 #else
@@ -54,6 +58,18 @@ constexpr cli::Command kList{
     .use = "list", .shortDescription = "List", .aliases = "-l", .options = cli::options<kBad>};
 #elif defined(FAULT_no_description)
 constexpr cli::Command kList{.use = "list", .options = cli::options<kBad>, .action = act};
+#elif defined(FAULT_group_unknown)
+constexpr cli::Command kList{.use = "list",
+                             .shortDescription = "List",
+                             .options = cli::options<kBad>,
+                             .action = act,
+                             .exclusive = "fine verbose, fine nosuch"};
+#elif defined(FAULT_group_of_one)
+constexpr cli::Command kList{.use = "list",
+                             .shortDescription = "List",
+                             .options = cli::options<kBad>,
+                             .action = act,
+                             .oneRequired = "fine"};
 #else
 constexpr cli::Command kList{
     .use = "list", .shortDescription = "List", .options = cli::options<kBad>, .action = act};
