@@ -382,9 +382,11 @@ constexpr Fault faultOf(const Declarations<N>& tree, std::uint32_t number) {
     }
     return false;
   };
-  for (const auto& [kind, groups] :
+  for (const auto& declared :
        {std::pair{"exclusive", command.exclusive}, std::pair{"together", command.together},
         std::pair{"oneRequired", command.oneRequired}}) {
+    const std::string_view kind = declared.first;
+    const std::string_view groups = declared.second;
     bool bad = false;
     forEachGroup(groups, [&](std::string_view group) {
       if (bad) return;
@@ -537,6 +539,7 @@ class CellWriter {
   }
 
  private:
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a value and its size
   constexpr void put(std::uint64_t value, std::size_t size) {
     const std::size_t at = written_ % 8;  // the first byte's place in the cell
     const std::size_t shift =

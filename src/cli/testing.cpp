@@ -5,19 +5,20 @@
 namespace mnem::cli::testing {
 namespace {
 
+// One stream of an answer: its text, also added to the answer's merged one.
 class MemorySink final : public Sink {
  public:
-  MemorySink(std::string& own, std::string& merged) : own_(own), merged_(merged) {}
+  MemorySink(Answer& answer, std::string Answer::*own) : answer_(answer), own_(own) {}
 
   Status write(std::string_view bytes) override {
-    own_ += bytes;
-    merged_ += bytes;
+    answer_.*own_ += bytes;
+    answer_.merged += bytes;
     return {};
   }
 
  private:
-  std::string& own_;
-  std::string& merged_;
+  Answer& answer_;
+  std::string Answer::*own_;
 };
 
 // Resolves the options of the last command of `path`, which stores their
@@ -45,8 +46,8 @@ void resetBoundVariables(const Tree& tree, const Environment& env) {
 Answer answerLine(const Tree& tree, const std::vector<std::string>& args, const Variables& env,
                   Answerer answerer) {
   Answer answer;
-  MemorySink out(answer.out, answer.merged);
-  MemorySink err(answer.err, answer.merged);
+  MemorySink out(answer, &Answer::out);
+  MemorySink err(answer, &Answer::err);
   Io io{out, err, [&env](const char* name) -> const char* {
           const auto found = env.find(name);
           return found == env.end() ? nullptr : found->second.c_str();
