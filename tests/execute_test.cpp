@@ -97,7 +97,7 @@ TEST(Root, DefaultsComeFromTheEnvironment) {
     EXPECT_EQ(cmd::globalOptions.vault, c.vault);
     EXPECT_EQ(cmd::globalOptions.db, c.db);
     cli::Run started;
-    testing::startRun(cmd::programTree(), {}, started, run.memory.io.env);
+    testing::startRun(testing::bareRootTree(), {}, started, run.memory.io.env);
     EXPECT_EQ(started.option("vault")->defaultText, c.vault);
     EXPECT_EQ(started.option("db")->defaultText, c.db);
   }
@@ -499,4 +499,30 @@ TEST(Hooks, SeeWhatTheLineGaveBefore) {
 }
 
 }  // namespace
+
+// mnem's own tree, where its commands show; every other test answers on the
+// root alone, so a new command changes the texts of this test only.
+TEST(Program, AnswersWithItsCommands) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{}, 0, testing::kProgramHelp, ""},
+      {{"--help"}, 0, testing::kProgramHelp, ""},
+      {{"--nosuch"}, 1, "", testing::errorReport("unknown flag: --nosuch", testing::kProgramUsage)},
+      {{"__complete", ""}, 0, testing::kProgramFirstWords, testing::kProgramFirstWordsSummary},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? std::string("(no words)") : c.args.front());
+    RootRun run({{"HOME", "/home/u"}}, cmd::programTree());
+    const testing::Outcome outcome = run.run(c.args);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+  }
+}
+
 }  // namespace mnem

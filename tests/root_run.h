@@ -1,4 +1,4 @@
-// Runs command lines on the program's own tree, inside the test process,
+// Runs command lines on mnem's root, inside the test process,
 // with the streams kept in memory and the environment a table.
 #pragma once
 
@@ -19,9 +19,11 @@ inline const cli::Tree& bareRootTree() {
   return cli::CompiledTree<kBareRoot>::tree();
 }
 
+// Answers on the bare root unless told another tree: the root's own
+// grammar and texts, whatever commands the program has.
 struct RootRun {
   explicit RootRun(std::map<std::string, std::string> env = {{"HOME", "/home/u"}},
-                   const cli::Tree& answering = cmd::programTree())
+                   const cli::Tree& answering = bareRootTree())
       : tree(answering) {
     memory.env = std::move(env);
   }

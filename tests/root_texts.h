@@ -70,11 +70,23 @@ inline const std::string kDefaultSummary =
 inline const std::string kNoFileSummary =
     "Completion ended with directive: ShellCompDirectiveNoFileComp\n";
 
-// The answer to completing the first word, `mnem __complete ''`: a line for
-// each command under the root with its description, then the directive (4,
-// no file names); ":0" and file names while the root has no command.
+// The answer to completing the first word, `mnem __complete ''`, at the
+// root alone: file names.
 inline const std::string kFirstWordAnswer = ":0\n";
 inline const std::string& kFirstWordSummary = kDefaultSummary;
+
+// What mnem itself answers where its commands show: the texts a command
+// added under the root changes, and the only ones (Program.AnswersWithItsCommands).
+// Its help: the description line, then, once it has commands, the usage
+// text listing them.
+inline const std::string kProgramHelp = kRootHelp;
+// The usage text of its error reports: with commands, "Usage:\n  mnem
+// [command]\n\nAvailable Commands:\n  name   description\n..." first.
+inline const std::string kProgramUsage = kRootUsage;
+// `mnem __complete ''`: a line for each command with its description, then
+// ":4" (no file names); ":0" and file names while it has none.
+inline const std::string kProgramFirstWords = kFirstWordAnswer;
+inline const std::string& kProgramFirstWordsSummary = kFirstWordSummary;
 
 inline std::string debugLine(std::string_view text) {
   return (std::string("[Debug] [Error] ") += text) += '\n';
