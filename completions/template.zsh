@@ -121,11 +121,12 @@ _@PROG@() {
   fi
 
   # Listed one a line, "word  -- description", the words padded to the
-  # longest; control characters shown as ^X, never sent to the terminal
-  # (whether there are any is asked of the whole answer at once).
+  # longest; words that share a description on one line, "-n  --limit  --
+  # at most count notes"; control characters shown as ^X, never sent to the
+  # terminal (whether there are any is asked of the whole answer at once).
   local listing
-  local -a shown=("${(@)matches}") fields descriptions
-  local -i longest controls=0
+  local -a shown=("${(@)matches}") descriptions hidden
+  local -i longest controls=0 narrow=0
   [[ $out == *[^[:print:]$tab$'\n']* ]] && controls=1
   # Bidirectional overrides, printable to zsh, would reorder what follows
   # them on the screen: shown as their codes, \u202e. Looked for as bytes:
@@ -138,20 +139,22 @@ _@PROG@() {
   } && controls+=2
   if (( ${matches[(i)*[^[:ascii:]]*]} > $#matches )) &&
     (( ${lines[(i)*$tab*$tab*]} > $#lines && ${lines[(i)^*$tab*]} > $#lines )); then
-    # One tab a line and words of one column a character: words and
-    # descriptions in turn, padded by printf.
-    fields=("${(@ps:\t:)${(pj:\t:)lines}}")
-    (( controls & 1 )) && fields=("${(@V)fields}") shown=("${(@V)shown}")
-    (( controls & 2 )) && __@PROG@_show_bidi fields shown
-    __@PROG@_longest shown
-    printf -v listing "%-${longest}s  -- %s\n" "${fields[@]}"
+    # One tab a line and words of one column a character: padded by printf.
+    narrow=1
+    descriptions=("${(@)lines#*$tab}")
   else
     # No tab (no description), more than one (in the description), or
     # characters that may take two columns: the words are padded by width.
     # A description: what follows the first tab; none without a tab.
     descriptions=("${(@)${(@)lines/#[^$tab]##(#e)}/#[^$tab]#$tab}")
-    (( controls & 1 )) && descriptions=("${(@V)descriptions}") shown=("${(@V)shown}")
-    (( controls & 2 )) && __@PROG@_show_bidi descriptions shown
+  fi
+  (( controls & 1 )) && descriptions=("${(@V)descriptions}") shown=("${(@V)shown}")
+  (( controls & 2 )) && __@PROG@_show_bidi descriptions shown
+  __@PROG@_group
+  if (( narrow )); then
+    __@PROG@_longest shown
+    printf -v listing "%-${longest}s  -- %s\n" "${(@)shown:^descriptions}"
+  else
     longest=${${(On)${(@)shown/(#m)*/${(m)#MATCH}}}[1]}
     shown=("${(@mr:longest:)shown}")
     printf -v listing "%s  -- %s\n" "${(@)shown:^descriptions}"
@@ -160,6 +163,53 @@ _@PROG@() {
   # Those without a description show none.
   (( ${descriptions[(I)]} )) && displays=("${(@)displays%%[[:blank:]]#  -- }")
   compadd "${expl[@]}" "${compadd_opts[@]}" -l -d displays -a matches
+  # The others of a line: offered, not listed again.
+  (( $#hidden )) && compadd "${expl[@]}" "${compadd_opts[@]}" -n -a hidden
+  return 0
+}
+
+# Groups the candidates of `matches` whose `descriptions` are the same: the
+# first of each group keeps its place, its word in `shown` followed by those
+# of the others, two blanks apart; the others go from `matches` to `hidden`.
+# Linear, in whole-array steps: each candidate is a record, the group's
+# first's number and then its own, sorted so that a group's records follow
+# one another, and joined into the lines of the groups. A word without a
+# description is a group of its own.
+__@PROG@_group() {
+  setopt localoptions nooctalzeroes
+  local -a numbers pads keys reversed_keys reversed_pads firsts others records
+  local -A first
+  local joined nul=$'\0' sep=$'\x02'
+  local -i width=$#matches
+  width=$#width
+  numbers=({1..$#matches})
+  pads=("${(@l:width::0:)numbers}")
+  keys=("${(@)descriptions}")
+  (( ${keys[(I)]} )) && keys=("${(@)pads/(#m)*/${descriptions[$MATCH]:-$nul$MATCH}}")
+  # The first of each description: the pairs given from the last on, so
+  # that the first one's number is the one kept.
+  reversed_keys=("${(@Oa)keys}") reversed_pads=("${(@Oa)pads}")
+  first=("${(@)reversed_keys:^reversed_pads}")
+  (( $#first < $#matches )) || return 0
+  firsts=("${(@o)${(@v)first}}")
+  others=("${(@)pads:|firsts}")
+  # "<first>A<NUL><description><sep><word>" for the first of a group, and
+  # "<first>B<number><NUL><word>" for the others (no description or word
+  # holds a NUL, or a control character once made visible).
+  records=("${(@)firsts/(#m)*/${MATCH}A$nul${descriptions[$MATCH]}$sep${shown[$MATCH]}}"
+    "${(@)others/(#m)*/${first[${keys[$MATCH]}]}B$MATCH$nul${shown[$MATCH]}}")
+  () {
+    local LC_ALL=C
+    records=("${(@o)records}")
+  }
+  joined=$'\n'${(pj:\n:)records}
+  joined=${joined//$'\n'[0-9]##B[0-9]##$nul/  }
+  joined=${joined//$'\n'[0-9]##A$nul/$'\n'}
+  records=("${(@f)joined#$'\n'}")
+  descriptions=("${(@)records%%$sep*}")
+  shown=("${(@)records#*$sep}")
+  hidden=("${(@)others/(#m)*/${matches[$MATCH]}}")
+  matches=("${(@)firsts/(#m)*/${matches[$MATCH]}}")
 }
 
 # Sets `out` to @PROG@'s answer and `lines` to its lines but empty ones; both
