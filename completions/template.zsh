@@ -141,7 +141,7 @@ _@PROG@() {
     (( ${lines[(i)*$tab*$tab*]} > $#lines && ${lines[(i)^*$tab*]} > $#lines )); then
     # One tab a line and words of one column a character: padded by printf.
     narrow=1
-    descriptions=("${(@)lines#*$tab}")
+    descriptions=("${(@)lines/#[^$tab]#$tab}")
   else
     # No tab (no description), more than one (in the description), or
     # characters that may take two columns: the words are padded by width.
@@ -168,48 +168,76 @@ _@PROG@() {
   return 0
 }
 
-# Groups the candidates of `matches` whose `descriptions` are the same: the
-# first of each group keeps its place, its word in `shown` followed by those
-# of the others, two blanks apart; the others go from `matches` to `hidden`.
-# Linear, in whole-array steps: each candidate is a record, the group's
-# first's number and then its own, sorted so that a group's records follow
-# one another, and joined into the lines of the groups. A word without a
-# description is a group of its own.
+# Groups the candidates whose `descriptions` are the same, as zsh's own
+# _describe does: their words on one line, "--limit  -n  -- at most count
+# notes", when they fit in half the terminal's width (else a line each).
+# The first word of a line stays in `matches` (and the line in `shown` and
+# `descriptions`), the others go to `hidden`, offered but not listed again;
+# every line keeps the place of its first candidate. The records
+# "description NUL number NUL shown NUL word", sorted, hold each group's
+# records one after the other: the steps are whole-array ones, and one a
+# group of more than one.
 __@PROG@_group() {
-  setopt localoptions nooctalzeroes
-  local -a numbers pads keys reversed_keys reversed_pads firsts others records
   local -A first
-  local joined nul=$'\0' sep=$'\x02'
-  local -i width=$#matches
-  width=$#width
+  local -a numbers reversed_descriptions reversed_numbers records slice words taken grouped
+  local nul=$'\0' description joined
+  local -i width=$(( COLUMNS / 2 )) pos=1 end
+  # Nothing to do when no two words fit on a line, or no description is
+  # shared (asked at once: the first candidate of each description).
+  (( ${shown[(I)?(#c0,$(( (width - 2) / 2 )))]} )) || return 0
   numbers=({1..$#matches})
-  pads=("${(@l:width::0:)numbers}")
-  keys=("${(@)descriptions}")
-  (( ${keys[(I)]} )) && keys=("${(@)pads/(#m)*/${descriptions[$MATCH]:-$nul$MATCH}}")
-  # The first of each description: the pairs given from the last on, so
-  # that the first one's number is the one kept.
-  reversed_keys=("${(@Oa)keys}") reversed_pads=("${(@Oa)pads}")
-  first=("${(@)reversed_keys:^reversed_pads}")
+  reversed_descriptions=("${(@Oa)descriptions}") reversed_numbers=("${(@Oa)numbers}")
+  first=("${(@)reversed_descriptions:^reversed_numbers}")
   (( $#first < $#matches )) || return 0
-  firsts=("${(@o)${(@v)first}}")
-  others=("${(@)pads:|firsts}")
-  # "<first>A<NUL><description><sep><word>" for the first of a group, and
-  # "<first>B<number><NUL><word>" for the others (no description or word
-  # holds a NUL, or a control character once made visible).
-  records=("${(@)firsts/(#m)*/${MATCH}A$nul${descriptions[$MATCH]}$sep${shown[$MATCH]}}"
-    "${(@)others/(#m)*/${first[${keys[$MATCH]}]}B$MATCH$nul${shown[$MATCH]}}")
-  () {
-    local LC_ALL=C
-    records=("${(@o)records}")
-  }
-  joined=$'\n'${(pj:\n:)records}
-  joined=${joined//$'\n'[0-9]##B[0-9]##$nul/  }
-  joined=${joined//$'\n'[0-9]##A$nul/$'\n'}
-  records=("${(@f)joined#$'\n'}")
-  descriptions=("${(@)records%%$sep*}")
-  shown=("${(@)records#*$sep}")
-  hidden=("${(@)others/(#m)*/${matches[$MATCH]}}")
-  matches=("${(@)firsts/(#m)*/${matches[$MATCH]}}")
+  numbers=("${(@l:8::0:)numbers}")
+  __@PROG@_columns descriptions numbers shown matches
+  __@PROG@_sort records
+  while (( pos <= $#records )); do
+    description=${records[pos]/$nul*}
+    end=${records[(ib:pos+1:)^(${(b)description}$nul*)]}
+    if [[ -n $description ]] && (( end - pos > 1 )); then
+      slice=("${(@)records[pos,end-1]}")
+      words=("${(@)${(@)slice/#[^$nul]#${nul}[^$nul]#$nul}/$nul*}")
+      joined=${(j:  :)words}
+      if (( $#joined <= width )); then
+        taken+=("${(@)slice}")
+        grouped+=("${${slice[1]/#[^$nul]#$nul}/$nul*}$nul$description$nul$joined$nul${slice[1]/#*$nul}")
+        hidden+=("${(@)slice[2,-1]/#*$nul}")
+      fi
+    fi
+    pos=end
+  done
+  (( $#grouped )) || return 0
+  # "number NUL description NUL shown NUL word" a line, in the answer's order.
+  records=("${(@)records:|taken}")
+  records=("${(@)records/#(#b)([^$nul]#)$nul([^$nul]#)$nul/$match[2]$nul$match[1]$nul}" "${(@)grouped}")
+  __@PROG@_sort records
+  descriptions=("${(@)${(@)records/#[^$nul]#$nul}/$nul*}")
+  shown=("${(@)${(@)records/#[^$nul]#${nul}[^$nul]#$nul}/$nul*}")
+  matches=("${(@)records/#*$nul}")
+}
+
+# __@PROG@_columns NAME...: sets `records` to the elements of the arrays
+# NAME... side by side, NUL between them (none holds a NUL or a line feed):
+# zipped with a line feed before each record, joined and split again.
+__@PROG@_columns() {
+  local -a next
+  local name nl=$'\n' nul=$'\0'
+  records=("${(@P)1}")
+  for name in "${@:2}"; do
+    next=("${(@P)name}")
+    records=("${(@)records/#/$nl}")
+    records=("${(@)records/%/$nul}")
+    records=("${(@)records:^next}")
+    records=("${(@f)${(j::)records}}")
+    records[1]=()
+  done
+}
+
+# __@PROG@_sort NAME: sorts the array NAME by bytes, whatever the locale.
+__@PROG@_sort() {
+  local LC_ALL=C
+  : ${(PA)1::="${(@o)${(P)1}}"}
 }
 
 # Sets `out` to @PROG@'s answer and `lines` to its lines but empty ones; both
