@@ -674,14 +674,16 @@ __@PROG@_fit_quotes() {
 }
 
 # Sets COMPREPLY from `lines` for readline to list (COMP_TYPE "?", or "!" and
-# "@" with show-all-if-ambiguous and show-all-if-unmodified): each word
-# escaped and padded to one width, then its description:
-# "--db     (索引数据库路径)". Readline inserts only what all the replies
-# have in common, which the descriptions leave as it is: they start after two
-# blanks, and words hold none.
+# "@" with show-all-if-ambiguous and show-all-if-unmodified): each word, then
+# its description, "--db     (索引数据库路径)", lined up by display width.
+# For "?" readline lists them and inserts nothing: each word is shown as the
+# command will receive it (`it's`, not `it\'s`; one that cannot be shown as
+# it is, as %q writes it). For "!" and "@" readline also inserts what all the
+# replies have in common, which the descriptions leave as it is (they start
+# after two blanks, and words hold none): there the words are escaped.
 __@PROG@_describe() {
-    local -a notes=()
-    local line word width=0 pad i IFS=$' \t\n'
+    local -a notes=() shown=()
+    local line word width=0 pad i s w utf8=0 had=:$BASHOPTS: IFS=$' \t\n'
     for line in "${lines[@]}"; do
         word=${line/$'\t'*/}
         [[ -n $word ]] || continue
@@ -689,19 +691,56 @@ __@PROG@_describe() {
         notes+=("${line:${#word} + 1}")
     done
     __@PROG@_show_notes
-    __@PROG@_escape
-    IFS=$'\n'
-    COMPREPLY=($reply)
-    IFS=$' \t\n'
-    for i in "${!COMPREPLY[@]}"; do
-        ((${#COMPREPLY[i]} > width)) && width=${#COMPREPLY[i]}
+    if [[ ${COMP_TYPE-} == 63 ]]; then
+        for word in "${kept[@]}"; do
+            if [[ $word == *[![:print:]]* || $word == *[$__@PROG@_bidi]* ]]; then
+                __@PROG@_ansi_quote
+                shown+=("$s")
+            else
+                shown+=("$word")
+            fi
+        done
+    else
+        __@PROG@_escape
+        IFS=$'\n'
+        shown=($reply)
+        IFS=$' \t\n'
+    fi
+    # In a UTF-8 locale a character of the wide East Asian scripts (or an
+    # emoji) takes two columns, a combining or zero-width one none: counted
+    # by removing them all at once, with ranges of code points.
+    s=$'\xc3\xa9'
+    ((${#s} == 1)) && utf8=1
+    shopt -s globasciiranges
+    local -a widths=()
+    for i in "${!shown[@]}"; do
+        s=${shown[i]}
+        w=${#s}
+        if ((utf8)); then
+            word=${s//$__@PROG@_wide/}
+            line=${s//$__@PROG@_zero_width/}
+            ((w += ${#s} - ${#word} - ${#s} + ${#line}))
+        fi
+        widths[i]=$w
+        ((w > width)) && width=$w
     done
+    [[ $had == *:globasciiranges:* ]] || shopt -u globasciiranges
+    COMPREPLY=("${shown[@]}")
     for i in "${!COMPREPLY[@]}"; do
         [[ -n ${notes[i]} ]] || continue
-        printf -v pad '%*s' $((width - ${#COMPREPLY[i]} + 2)) ''
+        printf -v pad '%*s' $((width - widths[i] + 2)) ''
         COMPREPLY[i]+="$pad(${notes[i]})"
     done
 }
+
+# Characters of two columns (U+1100 to U+115F, U+2E80 to U+A4CF, U+AC00 to
+# U+D7A3, U+F900 to U+FAFF, U+FE30 to U+FE4F, U+FF00 to U+FF60, U+FFE0 to
+# U+FFE6, U+1F300 to U+1F64F, U+1F900 to U+1F9FF, U+20000 to U+3FFFD) and of
+# none (combining marks U+0300 to U+036F, U+1AB0 to U+1AFF, U+1DC0 to
+# U+1DFF, U+20D0 to U+20FF, U+FE20 to U+FE2F; U+200B to U+200F, U+2060 to
+# U+2064, variation selectors U+FE00 to U+FE0F, U+FEFF), as UTF-8 bytes.
+__@PROG@_wide=$'[\xe1\x84\x80-\xe1\x85\x9f\xe2\xba\x80-\xea\x93\x8f\xea\xb0\x80-\xed\x9e\xa3\xef\xa4\x80-\xef\xab\xbf\xef\xb8\xb0-\xef\xb9\x8f\xef\xbc\x80-\xef\xbd\xa0\xef\xbf\xa0-\xef\xbf\xa6\xf0\x9f\x8c\x80-\xf0\x9f\x99\x8f\xf0\x9f\xa4\x80-\xf0\x9f\xa7\xbf\xf0\xa0\x80\x80-\xf0\xbf\xbf\xbd]'
+__@PROG@_zero_width=$'[\xcc\x80-\xcd\xaf\xe1\xaa\xb0-\xe1\xab\xbf\xe1\xb7\x80-\xe1\xb7\xbf\xe2\x80\x8b-\xe2\x80\x8f\xe2\x81\xa0-\xe2\x81\xa4\xe2\x83\x90-\xe2\x83\xbf\xef\xb8\x80-\xef\xb8\x8f\xef\xb8\xa0-\xef\xb8\xaf\xef\xbb\xbf]'
 
 # Makes the descriptions in `notes` safe to show: readline shows a C0
 # control as ^X, but a C1 control (which a terminal without UTF-8 takes as
@@ -764,6 +803,11 @@ __@PROG@_add_files() {
     else
         COMPREPLY=("${paths[@]/#"$shown"/"${cur:${#brkpre}}"}")
     fi
+    # readline lists and inserts a reply that names a folder from here with
+    # a "/" of its own: such a reply goes without one.
+    for path in "${!COMPREPLY[@]}"; do
+        [[ ${COMPREPLY[path]} == ?*/ && -d ${COMPREPLY[path]} ]] && COMPREPLY[path]=${COMPREPLY[path]%/}
+    done
     compopt -o filenames 2>/dev/null
     # A lone folder is completed further, not ended with a space.
     if ((${#COMPREPLY[@]} == 1)) && [[ ${COMPREPLY[0]} == */ ]]; then
