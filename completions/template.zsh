@@ -121,7 +121,7 @@ _@PROG@() {
   fi
 
   # Listed one a line, "word  -- description", the words padded to the
-  # longest; words that share a description on one line, "-n  --limit  --
+  # longest; words that share a description on one line, "--limit  -n  --
   # at most count notes"; control characters shown as ^X, never sent to the
   # terminal (whether there are any is asked of the whole answer at once).
   local listing
@@ -184,6 +184,7 @@ __@PROG@_group() {
   local -i width=$(( COLUMNS / 2 )) pos=1 end
   # Nothing to do when no two words fit on a line, or no description is
   # shared (asked at once: the first candidate of each description).
+  (( width >= 4 )) || return 0
   (( ${shown[(I)?(#c0,$(( (width - 2) / 2 )))]} )) || return 0
   numbers=({1..$#matches})
   reversed_descriptions=("${(@Oa)descriptions}") reversed_numbers=("${(@Oa)numbers}")
