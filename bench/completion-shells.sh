@@ -5,8 +5,9 @@
 #
 #   bench/completion-shells.sh [COMPLETIONS_DIR]
 #
-# COMPLETIONS_DIR (default: this checkout's completions/) holds the five
-# scripts (mnem.bash, _mnem, mnem.fish, mnem.elv, mnem.nu); they are copied
+# COMPLETIONS_DIR (default: build/default/completions/, which the build
+# writes from the templates in completions/) holds the five scripts
+# (mnem.bash, _mnem, mnem.fish, mnem.elv, mnem.nu); they are copied
 # into a scratch prefix where `cmake --install` puts them, and each shell
 # finds them there as it finds an installed mnem's. A stand-in mnem, first on
 # PATH, answers every request with N note names and their descriptions
@@ -30,10 +31,10 @@
 # No `set -e`: tty.sh's functions let commands fail (tmux with no server).
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-completions=$(realpath "${1:-$root/completions}")
+completions=$(realpath "${1:-$root/build/default/completions}")
 for file in mnem.bash _mnem mnem.fish mnem.elv mnem.nu; do
   [[ -f $completions/$file ]] || {
-    echo "completion-shells.sh: no $file in $completions" >&2
+    echo "completion-shells.sh: no $file in $completions (cmake --preset default writes them)" >&2
     exit 2
   }
 done

@@ -33,9 +33,9 @@ set(MNEM_RELEASE_DATE ${CMAKE_MATCH_2})
 # Where each shell finds them without configuration. bash-completion looks
 # in every folder of XDG_DATA_DIRS (by default /usr/local/share and
 # /usr/share); fish too, but only in /usr/share when XDG_DATA_DIRS is unset.
-install(FILES completions/mnem.bash
+install(FILES ${PROJECT_BINARY_DIR}/completions/mnem.bash
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME mnem)
-install(FILES completions/mnem.fish
+install(FILES ${PROJECT_BINARY_DIR}/completions/mnem.fish
   DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
 # Debian's zsh reads /usr/share/zsh/vendor-completions for packages and
@@ -49,16 +49,16 @@ install(CODE "
     set(mnem_zsh_folder site-functions)
   endif()
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/\${mnem_zsh_folder}\"
-    TYPE FILE FILES \"${PROJECT_SOURCE_DIR}/completions/_mnem\")
+    TYPE FILE FILES \"${PROJECT_BINARY_DIR}/completions/_mnem\")
 ")
 
 # elvish finds modules in elvish/lib under each data folder (XDG_DATA_HOME,
 # XDG_DATA_DIRS, by default /usr/local/share and /usr/share); `use mnem` in
 # rc.elv loads this one. nushell runs every file of nushell/vendor/autoload
 # under the same folders at start-up, after config.nu.
-install(FILES completions/mnem.elv
+install(FILES ${PROJECT_BINARY_DIR}/completions/mnem.elv
   DESTINATION ${CMAKE_INSTALL_DATADIR}/elvish/lib)
-install(FILES completions/mnem.nu
+install(FILES ${PROJECT_BINARY_DIR}/completions/mnem.nu
   DESTINATION ${CMAKE_INSTALL_DATADIR}/nushell/vendor/autoload)
 
 # --- Manual page and package documentation ---------------------------------

@@ -382,5 +382,71 @@ TEST(Completion, Hooks) {
   }
 }
 
+// A hook's candidates go as written, or, where a line cannot carry the word,
+// not at all, with a [Debug] line that says why.
+unsigned completeOdd(const cli::CompletionQuery& query, std::vector<cli::Candidate>& out) {
+  if (query.partial == "x") return cli::kDirectiveNoFileComp;
+  const std::string_view odd = query.partial.empty() ? std::string_view("plain") : query.partial;
+  out.push_back({"first", "kept"});
+  if (odd == "empty") out.push_back({"", "the description"});
+  if (odd == "tab") out.push_back({"a\tb", "split"});
+  if (odd == "newline") out.push_back({"a\nb", "two lines\nof it"});
+  if (odd == "blanks") out.push_back({"  a b  ", " led by blanks  "});
+  if (odd == "bare") out.push_back({"\u3000wide\u3000", "\u3000"});
+  if (odd == "cut") out.push_back({"b", "one\ttab\ntwo"});
+  out.push_back({"last", ""});
+  return cli::kDirectiveKeepOrder;
+}
+constexpr cli::Command kOddHook{.use = "odd [word...]",
+                                .shortDescription = "odd",
+                                .action = succeed,
+                                .completeArgs = completeOdd};
+
+TEST(Completion, HookCandidatesGoAsWritten) {
+  const std::string order = "Completion ended with directive: ShellCompDirectiveKeepOrder\n";
+  const struct {
+    std::string word;
+    std::string out, noDesc, debug;
+  } cases[] = {
+      {"", "first\tkept\nlast\n:32\n", "first\nlast\n:32\n", ""},
+      {"empty", "first\tkept\nlast\n:32\n", "first\nlast\n:32\n",
+       "[Debug] Left out the candidate \"\" (\"the description\"): its word is empty\n"},
+      {"tab", "first\tkept\nlast\n:32\n", "first\nlast\n:32\n",
+       "[Debug] Left out the candidate \"a\\x09b\" (\"split\"): its word holds a tab\n"},
+      {"newline", "first\tkept\nlast\n:32\n", "first\nlast\n:32\n",
+       "[Debug] Left out the candidate \"a\\x0ab\" (\"two lines\\x0aof it\"): its word holds a "
+       "line feed\n"},
+      // Blanks in a word stay; a description loses those at its end.
+      {"blanks", "first\tkept\n  a b  \t led by blanks\nlast\n:32\n", "first\n  a b  \nlast\n:32\n",
+       ""},
+      {"bare", "first\tkept\n\u3000wide\u3000\nlast\n:32\n", "first\n\u3000wide\u3000\nlast\n:32\n",
+       ""},
+      // A description is cut at its first line feed; a tab in it stays.
+      {"cut", "first\tkept\nb\tone\ttab\nlast\n:32\n", "first\nb\nlast\n:32\n", ""},
+  };
+  const cli::Tree& tree = cli::CompiledTree<kOddHook>::tree();
+  for (const auto& c : cases) {
+    for (const char* request : {"__complete", "__completeNoDesc"}) {
+      testing::MemoryIo memory;
+      const testing::Outcome outcome = testing::answerInMemory(tree, {request, c.word}, memory);
+      const bool described = std::string_view(request) == "__complete";
+      EXPECT_EQ(outcome.status, 0) << c.word;
+      EXPECT_EQ(outcome.out, described ? c.out : c.noDesc) << request << ' ' << c.word;
+      EXPECT_EQ(outcome.err, c.debug + order) << request << ' ' << c.word;
+    }
+  }
+}
+
+// The [Debug] lines go to the trace file too, before the answer, and a trace
+// that cannot be written ends the request with no answer, as for an error.
+TEST(Completion, LeftOutCandidatesAreTraced) {
+  const cli::Tree& tree = cli::CompiledTree<kOddHook>::tree();
+  testing::MemoryIo memory;
+  memory.env["BASH_COMP_DEBUG_FILE"] = "/dev/full";
+  const testing::Outcome outcome = testing::answerInMemory(tree, {"__complete", "tab"}, memory);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, "");
+}
+
 }  // namespace
 }  // namespace mnem

@@ -181,24 +181,38 @@ void appendDirectiveName(std::string& out, unsigned directive) {
   }
 }
 
-// Writes "[Debug] [Error] <text>" to the debug file named by
-// BASH_COMP_DEBUG_FILE, when it can be opened, and to standard error. The
-// text holds typed words: escaped, it is one line whatever they hold, and
-// sends no control to a terminal that shows the file. A failed write to the
-// file is reported at once and returned as an error already reported.
-Status reportCompletionError(std::string_view text, Io& io) {
-  const std::string line = concat({"[Debug] [Error] ", visibleLine(text), "\n"});
+// Writes `lines` ("[Debug] ..." lines) to the debug file named by
+// BASH_COMP_DEBUG_FILE, when it can be opened, and to standard error. A
+// failed write to the file is reported at once and returned as an error
+// already reported.
+Status writeDebugLines(std::string_view lines, Io& io) {
   const char* path = io.env("BASH_COMP_DEBUG_FILE");
   if (path != nullptr && *path != '\0') {
     AppendFile log(path);
     if (log.isOpen()) {
-      if (auto failed = log.write(line)) {
+      if (auto failed = log.write(lines)) {
         (void)io.err.write(concat({"Error: ", failed->message(), "\n"}));
         return Error(failed->message(), Error::Kind::kReported);
       }
     }
   }
-  (void)io.err.write(line);
+  (void)io.err.write(lines);
+  return {};
+}
+
+// Writes "[Debug] [Error] <text>" as writeDebugLines does. The text holds
+// typed words: escaped, it is one line whatever they hold, and sends no
+// control to a terminal that shows the file.
+Status reportCompletionError(std::string_view text, Io& io) {
+  return writeDebugLines(concat({"[Debug] [Error] ", visibleLine(text), "\n"}), io);
+}
+
+// Why an answer's line cannot carry `word` ("word<TAB>description", one a
+// line), or nothing when it can.
+std::string_view unsendable(std::string_view word) {
+  if (word.empty()) return "its word is empty";
+  if (word.find('\t') != std::string_view::npos) return "its word holds a tab";
+  if (word.find('\n') != std::string_view::npos) return "its word holds a line feed";
   return {};
 }
 
@@ -218,24 +232,29 @@ Status answerCompletionRequest(const Run& request, Arguments words, Io& io) {
   }
   const bool withDescriptions = request.calledAs != kRequestWordNoDesc;
   std::string answer;
+  std::string leftOut;
   answer.reserve(1024);
   for (const Candidate& candidate : completions.candidates) {
-    // The line is the word, a tab and the description, up to its first
-    // newline and without white space at either end: appended whole, then
-    // cut to that.
-    const std::size_t start = answer.size();
+    // The word goes as it is, or not at all; the description up to its
+    // first newline and without white space at its end, after a tab.
+    if (const std::string_view why = unsendable(candidate.word); !why.empty()) {
+      leftOut += concat({"[Debug] Left out the candidate \"", visibleLine(candidate.word), "\" (\"",
+                         visibleLine(candidate.description), "\"): ", why, "\n"});
+      continue;
+    }
     answer += candidate.word;
     if (withDescriptions) {
-      answer += '\t';
-      answer += candidate.description;
+      const std::string_view description = candidate.description;
+      const std::string_view shown = trimRightSpace(description.substr(0, description.find('\n')));
+      if (!shown.empty()) {
+        answer += '\t';
+        answer += shown;
+      }
     }
-    std::string_view line = std::string_view(answer).substr(start);
-    if (!withDescriptions) line = line.substr(0, line.find('\t'));  // a tab in the word
-    line = trimSpace(line.substr(0, line.find('\n')));
-    const auto from = static_cast<std::size_t>(line.data() - answer.data());
-    answer.erase(from + line.size());
-    answer.erase(start, from - start);
     answer += '\n';
+  }
+  if (!leftOut.empty()) {
+    if (auto failed = writeDebugLines(leftOut, io)) return failed;
   }
   answer += concat({":", NumberText(completions.directive).view(), "\n"});
   // The answer's status is 0 whatever happens to the streams now; a failed

@@ -146,8 +146,9 @@ answer '--b\n--a\n:32\n'        'mnem --'         '[--b][--a]'       '-o nosort'
 answer '--a b\n--a$x\n:4\n'     'mnem --'         '[--a\ b][--a\$x]' ''
 answer '--a\tdescribed\n:4\n'   'mnem --'         '[--a]'            ''
 answer '/x:one\n/x:two\n:0\n'   'mnem --vault=/x:' '[one][two]'      ''
-answer 'txt\n:8\n'              'mnem x '         '[a:b1/][alpha.txt][sub dir/]' '-o filenames' sorted
-answer ':16\n'                  'mnem x '         '[a:b1/][sub dir/]' '-o filenames' sorted
+# A folder from here without its "/", which readline adds to it.
+answer 'txt\n:8\n'              'mnem x '         '[a:b1][alpha.txt][sub dir]' '-o filenames' sorted
+answer ':16\n'                  'mnem x '         '[a:b1][sub dir]'  '-o filenames' sorted
 answer 'sub dir\n:16\n'         'mnem x '         '[inner/]'         '-o filenames -o nospace'
 
 # A missing or failing mnem, or an answer that is not one: file names, as

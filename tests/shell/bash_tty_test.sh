@@ -267,8 +267,9 @@ see_trace_hostile bash
 
 # Words and descriptions with control characters, C1 controls, invalid
 # bytes or an override, which readline would show raw: shown as %q writes
-# them, the override as its code. (No NUL: bash's command substitution drops
-# it before the script sees the answer.)
+# them, the override as its code; the others as they are, not escaped,
+# lined up by width (笔记 takes four columns). (No NUL: bash's command
+# substitution drops it before the script sees the answer.)
 printf -v answer '%s\n' "${hostile_candidates[@]}" :4
 stub_env=("PATH=$tmp/stub:$system_path" STUB_FILTER=1 "STUB_ANSWER=${answer//\\/\\\\}")
 see user 'mnem --h1' 'Tab Tab' "\
@@ -277,9 +278,9 @@ see user 'mnem --h1' 'Tab Tab' "\
 \$'--h15\\302\\23331m\\302\\205\\u202e'  (\$'C1 \\302\\235\\302\\220 and \\u202e in both')
 \$'--h16\\377\\376'                   (\$'invalid \\303 bytes')
 --h10                              (\$'description \\E]2;pwned\\a\\E[41mred\\E[0m with escapes')
---h12笔记\\ ü                         (non-ASCII)
+--h12笔记 ü                        (non-ASCII)
 --h13=x=y                          (equals signs)
---h14\\                             (blank at the end)
+--h14                              (blank at the end)
 \$ mnem --h1$tty_cursor"
 stub_env=()
 

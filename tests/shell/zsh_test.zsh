@@ -105,7 +105,8 @@ first_tab() {
 real=$tmp/real stub=$tmp/stub
 files='[a:b1/ a:b2\ x alpha.txt beta.md sub\ dir/]'
 first_tab $real 'mnem --'         '[--db -- 索引数据库路径][--help -- help for mnem][--vault -- 知识库根目录]' 'mnem --'
-expect $real 'mnem -'          '[--db -- 索引数据库路径][--help -- help for mnem][--vault -- 知识库根目录][-h -- help for mnem]' 'mnem -'
+# An option's long and short forms, which share a description, on one line.
+expect $real 'mnem -'          '[--db -- 索引数据库路径][--help -h -- help for mnem][--vault -- 知识库根目录]' 'mnem -'
 expect $real 'mnem --db x --'  '[--help -- help for mnem][--vault -- 知识库根目录]' 'mnem --db x --'
 expect $real 'mnem --vau'      ''       'mnem --vault '
 expect $real "mnem 'a b' \"c\" --vau" '' "mnem 'a b' \"c\" --vault "

@@ -1,6 +1,6 @@
-# nushell completion for mnem
+# nushell completion for @PROG@
 #
-# The candidates come from mnem itself: `mnem __complete WORD...`, the last
+# The candidates come from @PROG@ itself: `@PROG@ __complete WORD...`, the last
 # word being the one under the cursor, prints one "word<TAB>description" line
 # per candidate and then ":N", where N is a set of bits: 1 offer nothing, 2 no
 # space after the word, 4 no file names, 8 the candidates are file extensions
@@ -9,14 +9,14 @@
 #
 # Read at start-up from a vendor autoload folder, or sourced from config.nu.
 # It wraps the external completer already set (by config.nu, or by files read
-# before this one): that one still answers for every command but mnem.
+# before this one): that one still answers for every command but @PROG@.
 #
 # An answer may hold thousands of candidates: they are handled as whole
 # columns (one `str replace` over all of them, not a closure per candidate).
 
 # A word as typed (a span) as the command will get it: quotes taken off,
 # also those after the "=" of --option="value" and one left open.
-def __mnem_unquote [word: string]: nothing -> string {
+def __@PROG@_unquote [word: string]: nothing -> string {
     let parts = ($word | parse --regex '(?s)^(?<head>-[^=\s]*=)?(?<rest>.*)$' | first)
     let rest = $parts.rest
     let inner = if ($rest | str starts-with "'") {
@@ -36,60 +36,60 @@ def __mnem_unquote [word: string]: nothing -> string {
 
 # What no terminal may get raw: control characters (C0, DEL, C1) and the
 # bidirectional overrides and isolates, which reorder what follows them.
-const __mnem_unsafe = '[\x00-\x1f\x7f-\x9f\x{202a}-\x{202e}\x{2066}-\x{2069}]'
+const __@PROG@_unsafe = '[\x00-\x1f\x7f-\x9f\x{202a}-\x{202e}\x{2066}-\x{2069}]'
 
 # Their codes.
-def __mnem_controls []: nothing -> list<int> {
+def __@PROG@_controls []: nothing -> list<int> {
     0..31 | append 127..159 | append 8234..8238 | append 8294..8297
 }
 
-# `texts` with each character of __mnem_unsafe replaced by `spell` of its
+# `texts` with each character of __@PROG@_unsafe replaced by `spell` of its
 # code; untouched (and at no cost per text) when there is none.
-def __mnem_respell [texts: list<string>, spell: closure]: nothing -> list<string> {
-    if ($texts | str join '') !~ $__mnem_unsafe {
+def __@PROG@_respell [texts: list<string>, spell: closure]: nothing -> list<string> {
+    if ($texts | str join '') !~ $__@PROG@_unsafe {
         return $texts
     }
-    __mnem_controls | reduce --fold $texts {|code, all|
+    __@PROG@_controls | reduce --fold $texts {|code, all|
         $all | str replace --all (char --integer $code) (do $spell $code)
     }
 }
 
 # A code in hex, `width` digits at least.
-def __mnem_hex [code: int, width: int]: nothing -> string {
+def __@PROG@_hex [code: int, width: int]: nothing -> string {
     $code | format number | get lowerhex | str substring 2.. | fill --alignment right --character '0' --width $width
 }
 
 # Texts as the terminal may show them: a C0 control character as ^[ or ^?,
 # the others as \u009b or \u202e, never as themselves.
-def __mnem_visible [texts: list<string>]: nothing -> list<string> {
-    __mnem_respell $texts {|code|
-        if $code == 127 { '^?' } else if $code < 32 { '^' + (char --integer ($code + 64)) } else { '\u' + (__mnem_hex $code 4) }
+def __@PROG@_visible [texts: list<string>]: nothing -> list<string> {
+    __@PROG@_respell $texts {|code|
+        if $code == 127 { '^?' } else if $code < 32 { '^' + (char --integer ($code + 64)) } else { '\u' + (__@PROG@_hex $code 4) }
     }
 }
 
 # Characters that keep a word from being typed bare: blanks and what nushell
 # reads specially, and what the terminal may not get raw.
-const __mnem_special = '[^\S\t\n]|[\x00-\x08\x0b-\x1f\x7f-\x9f\x{202a}-\x{202e}\x{2066}-\x{2069}''"`|;()\[\]{}$#*?<>&!\\,]'
+const __@PROG@_special = '[^\S\t\n]|[\x00-\x08\x0b-\x1f\x7f-\x9f\x{202a}-\x{202e}\x{2066}-\x{2069}''"`|;()\[\]{}$#*?<>&!\\,]'
 
 # Words as nushell reads them back, each exactly: bare when nothing in it is
 # special, else in double quotes with \\, \" and \u{1b} escapes.
-def __mnem_quote [words: list<string>]: nothing -> list<string> {
+def __@PROG@_quote [words: list<string>]: nothing -> list<string> {
     let escaped = ($words | str replace --all '\' '\\' | str replace --all '"' '\"')
-    __mnem_respell $escaped {|code| $'\u{(__mnem_hex $code 1)}' }
-    | str replace --regex ('(?s)^(.*(?:' + $__mnem_special + ').*|[~^].*|)$') '"$1"'
+    __@PROG@_respell $escaped {|code| $'\u{(__@PROG@_hex $code 1)}' }
+    | str replace --regex ('(?s)^(.*(?:' + $__@PROG@_special + ').*|[~^].*|)$') '"$1"'
 }
 
 # $'...' spells a code: \x1b, or \u009b beyond ASCII.
-def __mnem_spell [code: int]: nothing -> string {
-    if $code < 128 { '\x' + (__mnem_hex $code 2) } else { '\u' + (__mnem_hex $code 4) }
+def __@PROG@_spell [code: int]: nothing -> string {
+    if $code < 128 { '\x' + (__@PROG@_hex $code 2) } else { '\u' + (__@PROG@_hex $code 4) }
 }
 
 # A word as a POSIX shell reads it back, always on one line: 'it'\''s', or
-# $'a\x0ab' when it holds a character of __mnem_unsafe.
-def __mnem_shell_quote [word: string]: nothing -> string {
-    if $word =~ $__mnem_unsafe {
+# $'a\x0ab' when it holds a character of __@PROG@_unsafe.
+def __@PROG@_shell_quote [word: string]: nothing -> string {
+    if $word =~ $__@PROG@_unsafe {
         let escaped = ($word | str replace --all '\' '\\' | str replace --all "'" "\\'")
-        "$'" + (__mnem_respell [$escaped] {|code| __mnem_spell $code } | first) + "'"
+        "$'" + (__@PROG@_respell [$escaped] {|code| __@PROG@_spell $code } | first) + "'"
     } else {
         "'" + ($word | str replace --all "'" "'\\''") + "'"
     }
@@ -101,7 +101,7 @@ def __mnem_shell_quote [word: string]: nothing -> string {
 # as a job, and when it has not ended soon, no reader is there, and one is
 # opened here for a moment to let it end. A file is created 0644 less the
 # umask.
-def __mnem_trace [line: string] {
+def __@PROG@_trace [line: string] {
     let file = ($env.BASH_COMP_DEBUG_FILE? | default '')
     if $file == '' {
         return
@@ -112,7 +112,7 @@ def __mnem_trace [line: string] {
     if $type == 'symlink' {
         return
     }
-    let text = $"[mnem.nu] (__mnem_respell [$line] {|code| "$'" + (__mnem_spell $code) + "'" } | first)\n"
+    let text = $"[@PROG@.nu] (__@PROG@_respell [$line] {|code| "$'" + (__@PROG@_spell $code) + "'" } | first)\n"
     if $type == 'pipe' {
         let tag = (random int 1..1000000000)
         job spawn { try { $text | save --append $file }; 'written' | job send --tag $tag 0 } | ignore
@@ -134,7 +134,7 @@ def __mnem_trace [line: string] {
 # The names in the folder part of `value` that complete it, folders with a
 # "/" after them: as records {word, folder}. A "~" is expanded: after an "=",
 # no shell would.
-def __mnem_paths [value: string]: nothing -> list<record<word: string, folder: bool>> {
+def __@PROG@_paths [value: string]: nothing -> list<record<word: string, folder: bool>> {
     let parts = ($value | parse --regex '(?s)^(?<dir>.*/)?(?<name>[^/]*)$' | first)
     let dir = ($parts.dir | default '')
     let dir = if ($dir | str starts-with '~/') { ($env.HOME? | default '~') + ($dir | str substring 1..) } else { $dir }
@@ -152,8 +152,8 @@ def __mnem_paths [value: string]: nothing -> list<record<word: string, folder: b
 # The command a line runs, as spans: wrappers (sudo, env) with their options
 # and assignments left out, the command word unquoted and without "^", a
 # leading "~" expanded.
-def __mnem_command [spans: list<string>]: nothing -> list<string> {
-    let word = (__mnem_unquote $spans.0 | str replace --regex '^\^' '')
+def __@PROG@_command [spans: list<string>]: nothing -> list<string> {
+    let word = (__@PROG@_unquote $spans.0 | str replace --regex '^\^' '')
     if ($word | path basename) in [sudo env] and ($spans | length) > 2 {
         # Options that take the next word as their value.
         let valued = [-u -g -h -p -C -D -r -t -T -U -S --user --group --host --prompt --chdir --unset --split-string]
@@ -161,7 +161,7 @@ def __mnem_command [spans: list<string>]: nothing -> list<string> {
         while ($rest | length) > 1 and (($rest.0 | str starts-with '-') or ($rest.0 =~ '^[A-Za-z_][A-Za-z0-9_]*=')) {
             $rest = ($rest | skip (if $rest.0 in $valued { 2 } else { 1 }))
         }
-        return (__mnem_command $rest)
+        return (__@PROG@_command $rest)
     }
     let program = if ($word | str starts-with '~') { $word | path expand --no-symlink } else { $word }
     $spans | skip 1 | prepend $program
@@ -173,9 +173,9 @@ def __mnem_command [spans: list<string>]: nothing -> list<string> {
 # from it) and nothing needs showing otherwise: the lines then become the
 # table nushell takes in two passes over all of them (split, where `parse`
 # would take seconds over long words).
-def __mnem_offer [text: string, body: list<string>, head: string, space: string]: nothing -> table {
+def __@PROG@_offer [text: string, body: list<string>, head: string, space: string]: nothing -> table {
     let described = ($text =~ "\t[^\n]")
-    let plain = ($head !~ $__mnem_special and $text !~ ('(?m)^(?:[^\t\n]*(?:' + $__mnem_special + ')|[~^]|\t)')
+    let plain = ($head !~ $__@PROG@_special and $text !~ ('(?m)^(?:[^\t\n]*(?:' + $__@PROG@_special + ')|[~^]|\t)')
         and $text !~ '[\x00-\x08\x0b-\x1f\x7f-\x9f\x{202a}-\x{202e}\x{2066}-\x{2069}]')
     if $plain {
         let word = ($head | str replace --all '$' '$$') + '${1}'
@@ -184,25 +184,25 @@ def __mnem_offer [text: string, body: list<string>, head: string, space: string]
         return (if $described { $offered } else { $offered | reject description })
     }
     let words = ($body | str replace --regex '\t.*' '' | str replace --regex '^' ($head | str replace --all '$' '$$'))
-    let offered = ((__mnem_quote $words) | str replace --regex '$' $space | wrap value | merge (__mnem_visible $words | wrap display_override))
+    let offered = ((__@PROG@_quote $words) | str replace --regex '$' $space | wrap value | merge (__@PROG@_visible $words | wrap display_override))
     if $described {
-        $offered | merge (__mnem_visible ($body | str replace --regex '^[^\t]*\t?' '') | wrap description)
+        $offered | merge (__@PROG@_visible ($body | str replace --regex '^[^\t]*\t?' '') | wrap description)
     } else {
         $offered
     }
 }
 
-def __mnem_complete [spans: list<string>] {
+def __@PROG@_complete [spans: list<string>] {
     let prog = $spans.0
-    let args = ($spans | skip 1 | each {|s| __mnem_unquote $s })
+    let args = ($spans | skip 1 | each {|s| __@PROG@_unquote $s })
     let current = ($args | last)
     let tracing = ($env.BASH_COMP_DEBUG_FILE? | default '') != ''
 
     if $tracing {
-        __mnem_trace ('sent: __complete' + ($args | each {|w| ' ' + (__mnem_shell_quote $w) } | str join))
+        __@PROG@_trace ('sent: __complete' + ($args | each {|w| ' ' + (__@PROG@_shell_quote $w) } | str join))
     }
-    # mnem runs as a job: nushell reads no key while a completer runs, so
-    # C-c could not end a mnem that hangs; after 2 s it is ended here, and
+    # @PROG@ runs as a job: nushell reads no key while a completer runs, so
+    # C-c could not end a @PROG@ that hangs; after 2 s it is ended here, and
     # nothing is offered.
     let tag = (random int 1..1000000000)
     let job = (job spawn {
@@ -212,7 +212,7 @@ def __mnem_complete [spans: list<string>] {
     let answer = try { job recv --tag $tag --timeout 2sec } catch { null }
     if $answer == null {
         try { job kill $job }
-        if $tracing { __mnem_trace 'got: no answer' }
+        if $tracing { __@PROG@_trace 'got: no answer' }
         return []
     }
     # nushell's menu takes about a second a megabyte of long words to lay
@@ -221,7 +221,7 @@ def __mnem_complete [spans: list<string>] {
     let binary = (($answer.stdout | describe) == 'binary')
     let size = if $binary { $answer.stdout | bytes length } else { $answer.stdout | str length --utf-8-bytes }
     if $size > 2000000 {
-        if $tracing { __mnem_trace 'got: no answer' }
+        if $tracing { __@PROG@_trace 'got: no answer' }
         return null
     }
     # No nushell string holds a byte that is not UTF-8 (complete then gives
@@ -241,7 +241,7 @@ def __mnem_complete [spans: list<string>] {
     let lines = ($stdout | lines)
     if $answer.exit_code != 0 or ($lines | is-empty) or ($lines | last) !~ '^:[0-9]+$' {
         # As for a command without completion: nushell's file names.
-        if $tracing { __mnem_trace 'got: no answer' }
+        if $tracing { __@PROG@_trace 'got: no answer' }
         return null
     }
     # The bits are those of the number's last six digits (10^6 is a multiple
@@ -249,7 +249,7 @@ def __mnem_complete [spans: list<string>] {
     let directive = ($lines | last | str substring 1.. | str substring (-6).. | into int)
     let body = ($lines | drop 1 | compact --empty)
     let words = {|| $body | str replace --regex '\t.*' '' }
-    if $tracing { __mnem_trace ([$'got: ($lines | last)' ...(do $words)] | str join ' ') }
+    if $tracing { __@PROG@_trace ([$'got: ($lines | last)' ...(do $words)] | str join ' ') }
 
     let bit = {|b| ($directive // $b) mod 2 == 1 }
     if (do $bit 1) { return [] }
@@ -264,40 +264,40 @@ def __mnem_complete [spans: list<string>] {
     let files = {|paths: list<record<word: string, folder: bool>>, strip: string|
         let names = ($paths.word | each {|w| $head + ($w | str substring ($strip | str length)..) })
         let ends = ($paths.folder | each {|folder| if $folder { '' } else { $space } })
-        __mnem_quote $names | zip $ends | each {|pair| $pair.0 + $pair.1 } | wrap value
-        | merge (__mnem_visible $names | wrap display_override)
+        __@PROG@_quote $names | zip $ends | each {|pair| $pair.0 + $pair.1 } | wrap value
+        | merge (__@PROG@_visible $names | wrap display_override)
         | sort-by display_override
     }
 
     if (do $bit 8) {
         let extensions = (do $words)
-        do $files (__mnem_paths $value | where {|p| $p.folder or ($extensions | any {|x| $p.word | str ends-with $'.($x)' }) }) ''
+        do $files (__@PROG@_paths $value | where {|p| $p.folder or ($extensions | any {|x| $p.word | str ends-with $'.($x)' }) }) ''
     } else if (do $bit 16) {
         if ($body | is-empty) {
-            do $files (__mnem_paths $value | where folder) ''
+            do $files (__@PROG@_paths $value | where folder) ''
         } else {
             # Folders inside the one given, offered relative to it.
             let folder = ((do $words).0 | str trim --right --char '/') + '/'
-            do $files (__mnem_paths ($folder + $value) | where folder) $folder
+            do $files (__@PROG@_paths ($folder + $value) | where folder) $folder
         }
     } else if ($body | is-not-empty) {
-        __mnem_offer $stdout (if (do $bit 32) { $body } else { $body | sort }) $head $space
+        __@PROG@_offer $stdout (if (do $bit 32) { $body } else { $body | sort }) $head $space
     } else if (do $bit 4) {
         []
     } else if $head == '' {
         # nushell's own file name completion.
         return null
     } else {
-        do $files (__mnem_paths $value) ''
+        do $files (__@PROG@_paths $value) ''
     }
 }
 
 $env.config.completions.external.completer = do {
     let previous = $env.config.completions.external.completer?
     {|spans|
-        let command = (__mnem_command $spans)
-        if ($command.0 | path basename) == 'mnem' {
-            __mnem_complete $command
+        let command = (__@PROG@_command $spans)
+        if ($command.0 | path basename) == '@PROG@' {
+            __@PROG@_complete $command
         } else if $previous != null {
             do $previous $spans
         }

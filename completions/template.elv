@@ -1,16 +1,16 @@
-# elvish completion for mnem
+# elvish completion for @PROG@
 #
-# The candidates come from mnem itself: `mnem __complete WORD...`, the last
+# The candidates come from @PROG@ itself: `@PROG@ __complete WORD...`, the last
 # word being the one under the cursor, prints one "word<TAB>description" line
 # per candidate and then ":N", where N is a set of bits: 1 offer nothing, 2 no
 # space after the word, 4 no file names, 8 the candidates are file extensions
 # to keep, 16 only folders (in the folder given as candidate, if any), 32 keep
 # the order.
 #
-# Loaded with `use mnem` (from a lib folder) or `eval (slurp < mnem.elv)`; it
-# sets $edit:completion:arg-completer[mnem] (and [''], below). Elvish
+# Loaded with `use @PROG@` (from a lib folder) or `eval (slurp < @PROG@.elv)`; it
+# sets $edit:completion:arg-completer[@PROG@] (and [''], below). Elvish
 # filters the candidates by the word typed and sorts them by word; it has no
-# way to keep mnem's order.
+# way to keep @PROG@'s order.
 #
 # An answer may hold thousands of candidates, and in elvish every call whose
 # output is captured costs a pipe: the answer is cut up by whole-text
@@ -23,7 +23,7 @@ use re
 use str
 
 # The completer elvish used for commands without one of their own, before
-# this module: it answers for every other command, and for mnem when mnem
+# this module: it answers for every other command, and for @PROG@ when @PROG@
 # gives no answer.
 var other = $edit:complete-filename~
 if (has-key $edit:completion:arg-completer '') {
@@ -106,7 +106,7 @@ fn -trace {|line|
   if (==s $name '') {
     return
   }
-  var text = '[mnem.elvish] '(-escaped $line)
+  var text = '[@PROG@.elvish] '(-escaped $line)
   var dir base = (path:dir $name) (path:base $name)
   var linked = $false
   try {
@@ -288,14 +288,14 @@ fn complete {|@words|
   }
 }
 
-# Whether $name, the command word as elvish evaluated it, runs mnem: mnem
-# itself, a path to a file named mnem (./mnem, ~/bin/mnem), or either after
+# Whether $name, the command word as elvish evaluated it, runs @PROG@: @PROG@
+# itself, a path to a file named @PROG@ (./@PROG@, ~/bin/@PROG@), or either after
 # "e:".
-fn -is-mnem {|name|
-  re:match '^(?:e:)?(?:mnem|.*/mnem)$' $name
+fn -is-@PROG@ {|name|
+  re:match '^(?:e:)?(?:@PROG@|.*/@PROG@)$' $name
 }
 
-set edit:completion:arg-completer[mnem] = $complete~
+set edit:completion:arg-completer[@PROG@] = $complete~
 
 # Elvish keeps the candidates that match the word typed: for a word whose
 # "~" complete expanded, they match the word expanded. Every other word goes
@@ -315,11 +315,11 @@ set edit:completion:matcher[argument] = {|seed|
   $inner $seed
 }
 
-# A command typed otherwise than as mnem (e:mnem, ~/bin/mnem) is looked up
+# A command typed otherwise than as @PROG@ (e:@PROG@, ~/bin/@PROG@) is looked up
 # under '': that entry answers for it too, and hands every other command to
 # the one it replaces.
 set edit:completion:arg-completer[''] = {|@words|
-  if (-is-mnem $words[0]) {
+  if (-is-@PROG@ $words[0]) {
     complete $@words
   } else {
     $other $@words
