@@ -17,7 +17,9 @@ export HOME=$tmp/home
 
 # tty_setup BUILD_DIR: for the tests that type into interactive shells:
 # tty.sh, the build installed into $tmp/prefix as a user installs it
-# (`cmake --install`), and $work, a folder for the fixtures.
+# (`cmake --install`), and $work, a folder for the fixtures. The installed
+# binary is then the one these tests were given (the root alone), so that
+# the commands mnem has do not change what they check.
 tty_setup() {
     source "$(dirname "${BASH_SOURCE[0]}")/tty.sh"
     prefix=$tmp/prefix work=$tmp/work
@@ -26,6 +28,7 @@ tty_setup() {
         cat "$tmp/install.log"
         exit 1
     fi
+    ln -sf "$(realpath "$tmp/real/mnem")" "$prefix/bin/mnem"
 }
 
 # The settings of the stand-in mnem for one case, which each test's

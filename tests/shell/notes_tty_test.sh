@@ -80,11 +80,11 @@ done
 # zsh: an option's long and short forms, which share a description, on one line.
 see zsh 'notes list -' Tab "\$ notes list -$c
 --dir          -- the folder of the notes
---format       -- write format: text or csv
+--format       -- write format
 --help  -h     -- help for list
 --json         -- write JSON
 --limit  -n    -- at most count notes
---sort         -- sort by key: title, created or modified
+--sort         -- sort by key
 --verbose  -v  -- say more"
 
 # bash lists names as the command will get them, not escaped, their
