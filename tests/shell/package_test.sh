@@ -33,16 +33,22 @@ if readelf -lW "$root/usr/bin/mnem" | grep -q ' INTERP '; then
 else
     override=$'\n./usr/share/lintian/overrides/mnem' lintian_levels=(--display-info --pedantic)
 fi
-check 'packaged files' "$(cd "$root" && find . -type f | sort)" "\
+# The manual pages the build wrote, mnem's and one for each of its commands.
+pages=$(cd "$build/man" && printf '%s\n' *.1.gz)
+check 'manual pages' "$(grep -cx 'mnem.1.gz' <<<"$pages")" 1
+# with_pages MAN_FOLDER FILES: the files, and the pages in MAN_FOLDER, sorted.
+with_pages() {
+    printf '%s\n%s\n' "$2" "$(sed "s|^|$1/|" <<<"$pages")" | sort
+}
+check 'packaged files' "$(cd "$root" && find . -type f | sort)" "$(with_pages ./usr/share/man/man1 "\
 ./usr/bin/mnem
 ./usr/share/bash-completion/completions/mnem
 ./usr/share/doc/mnem/changelog.gz
 ./usr/share/doc/mnem/copyright
 ./usr/share/elvish/lib/mnem.elv
 ./usr/share/fish/vendor_completions.d/mnem.fish$override
-./usr/share/man/man1/mnem.1.gz
 ./usr/share/nushell/vendor/autoload/mnem.nu
-./usr/share/zsh/vendor-completions/_mnem"
+./usr/share/zsh/vendor-completions/_mnem")"
 version=$(dpkg-deb -f "${debs[0]}" Version)
 check 'changelog names the version' \
     "$(zcat "$root/usr/share/doc/mnem/changelog.gz" | dpkg-parsechangelog -l - -S Version 2>&1)" "$version"
@@ -120,15 +126,14 @@ check 'fish loads it' "$(fish -c 'complete -C "mnem --"' 2>&1)" \
     $'--db\t索引数据库路径\n--help\thelp for mnem\n--vault\t知识库根目录'
 
 cmake --install "$build" --prefix "$tmp/local" >/dev/null
-check 'installed under another prefix' "$(cd "$tmp/local" && find . -type f | sort)" "\
+check 'installed under another prefix' "$(cd "$tmp/local" && find . -type f | sort)" "$(with_pages ./share/man/man1 "\
 ./bin/mnem
 ./share/bash-completion/completions/mnem
 ./share/doc/mnem/changelog.gz
 ./share/doc/mnem/copyright
 ./share/elvish/lib/mnem.elv
 ./share/fish/vendor_completions.d/mnem.fish
-./share/man/man1/mnem.1.gz
 ./share/nushell/vendor/autoload/mnem.nu
-./share/zsh/site-functions/_mnem"
+./share/zsh/site-functions/_mnem")"
 
 finish
