@@ -157,7 +157,8 @@ TEST(ManualPages, FragmentsReplaceFollowAndAdd) {
                                                      ".SH NAME\napp \\- by hand\n"
                                                      ".SH \"EXIT STATUS\"\nZero.\n"
                                                      ".SH OPTIONS\nMore on options.\n"}}};
-  const std::string& roff = roffOf(pagesOf(fragments), "app");
+  const std::vector<ManualPage> pages = pagesOf(fragments);
+  const std::string& roff = roffOf(pages, "app");
   const auto at = [&](std::string_view text) { return roff.find(text); };
   EXPECT_NE(at(".ad l\n"), std::string::npos);
   EXPECT_LT(at(".ad l\n"), at(".\\\" hand-written\n"));
