@@ -22,10 +22,10 @@ OptionSpec listed(const ValueKind& kind, std::string_view longName, std::string_
                   std::string_view usage, std::string defaultText = {}, bool hidden = false) {
   return {.longName = longName,
           .shorthand = shorthand,
-          .usageText = usage,
+          .usage = usage,
+          .hidden = hidden,
           .kind = &kind,
-          .defaultText = std::move(defaultText),
-          .hidden = hidden};
+          .defaultText = std::move(defaultText)};
 }
 
 std::string tableOf(const std::vector<OptionSpec>& options) {

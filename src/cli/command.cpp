@@ -64,17 +64,13 @@ void addOptions(const CommandRef& command, std::uint32_t first, std::uint32_t co
     const std::string_view longName = command.text(record.longName);
     if (listed(out, longName)) continue;
     OptionSpec& option = out.options.emplace_back();
-    option.longName = longName;
-    option.shorthand = command.text(record.shorthand);
-    option.usageText = command.text(record.usage);
+#define MNEM_CLI_READ_TEXT(Type, name) option.name = Type(command.text(record.name));
+#define MNEM_CLI_READ_VALUE(Type, name, initial) option.name = static_cast<Type>(record.name);
+    MNEM_CLI_OPTION_FIELDS(MNEM_CLI_READ_TEXT, MNEM_CLI_READ_VALUE)
+#undef MNEM_CLI_READ_TEXT
+#undef MNEM_CLI_READ_VALUE
     // A kind of one's own always takes a value, which is all a scan asks.
     option.kind = record.kind != 0 ? builtinKind(record.kind) : &kTextKind;
-    option.hidden = record.hidden;
-    option.hint = record.hint;
-    option.extensions = command.text(record.extensions);
-    option.required = record.required;
-    option.negatable = record.negatable;
-    option.env = command.text(record.env);
     option.inherited = inherited;
     if (env == nullptr) continue;
     const OptionHooks hook = record.hasPointers ? hooks[i] : OptionHooks{};
@@ -82,11 +78,6 @@ void addOptions(const CommandRef& command, std::uint32_t first, std::uint32_t co
     option.target = hook.target;
     option.validate = hook.validate;
     option.complete = hook.complete;
-    option.min = record.min;
-    option.max = record.max;
-    for (std::uint32_t c = 0; c < record.choiceCount; ++c) {
-      option.choices.push_back(command.text(command.read<TextRef>(record.choices, c)));
-    }
     if (hook.defaultFrom != nullptr) {
       // The first failure is the run's; the options are listed still, for
       // its report.
@@ -152,7 +143,7 @@ Status collectOptions(std::span<const CommandRef> path, Run& out, const Environm
     OptionSpec& help = set.options.emplace_back();
     help.longName = "help";
     help.shorthand = "h";
-    help.usageText = out.helpUsage;
+    help.usage = out.helpUsage;
     help.kind = &kBoolKind;
     help.defaultText = "false";
   }

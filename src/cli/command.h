@@ -114,20 +114,21 @@ struct CommandRecord {
   std::array<bool, 3> spare{};  // fills the last word
 };
 
+// An option's record: each field of the declaration (option.h) as a text's
+// place or a 64-bit number, so that the record has no padding however the
+// fields change.
+#define MNEM_CLI_OPTION_TEXT_RECORD(Type, name) TextRef name;
+#define MNEM_CLI_OPTION_VALUE_RECORD(Type, name, initial) std::int64_t name = 0;
 struct OptionRecord {
-  long long min = 0, max = 0;
-  TextRef longName, shorthand, usage, defaultText;
-  std::uint32_t choices = 0, choiceCount = 0;  // TextRefs
+  MNEM_CLI_OPTION_FIELDS(MNEM_CLI_OPTION_TEXT_RECORD, MNEM_CLI_OPTION_VALUE_RECORD)
+  TextRef defaultText;
   std::uint32_t kind = 0;  // a built-in kind's number; 0: its own, among its pointers
-  TextRef extensions;
-  TextRef env;
-  Hint hint = Hint::kDefault;
-  bool hidden = false, defaultFromEnvironment = false;
-  bool hasPointers = false;  // a kind, variable or function a run looks up
-  bool required = false;
-  bool negatable = false;
-  std::array<bool, 3> spare{};  // fills the record to whole pairs of words
+  bool defaultFromEnvironment = false;
+  bool hasPointers = false;     // a kind, variable or function a run looks up
+  std::array<bool, 2> spare{};  // fills the last word
 };
+#undef MNEM_CLI_OPTION_TEXT_RECORD
+#undef MNEM_CLI_OPTION_VALUE_RECORD
 
 struct LookupEntry {
   TextRef word;

@@ -106,26 +106,17 @@ constexpr std::uint32_t builtinKind() {
 // function for each kind, not one for each declaration.
 template <typename T, Form F>
 constexpr Option erased(const Flag<T, F>& declared) {
-  Option option{.longName = declared.longName,
-                .shorthand = declared.shorthand,
-                .usage = declared.usage,
-                .builtin = builtinKind<T, F>(),
-                .target = declared.target,
-                .choices = declared.choices,
-                .min = declared.min,
-                .max = declared.max,
-                .hidden = declared.hidden,
-                .hint = declared.hint,
-                .extensions = declared.extensions,
-                .required = declared.required,
-                .negatable = declared.negatable,
-                .env = declared.env};
+  Option option{.builtin = builtinKind<T, F>(), .target = declared.target};
+#define MNEM_CLI_COPY_TEXT(Type, name) option.name = declared.name;
+#define MNEM_CLI_COPY_VALUE(Type, name, initial) option.name = declared.name;
+  MNEM_CLI_OPTION_FIELDS(MNEM_CLI_COPY_TEXT, MNEM_CLI_COPY_VALUE)
+#undef MNEM_CLI_COPY_TEXT
+#undef MNEM_CLI_COPY_VALUE
   if constexpr (builtinKind<T, F>() == 0) option.kind = &CustomKind<T>::kKind;
   if constexpr (std::is_same_v<T, bool>) {
     option.defaultText = declared.defaultValue ? "true" : "false";
   } else if constexpr (std::is_same_v<T, long long>) {
-    option.defaultNumber = NumberText(declared.defaultValue);
-    option.numeric = true;
+    option.defaultNumber = declared.defaultValue;
   } else {
     option.defaultText = declared.defaultValue;
   }
@@ -294,15 +285,15 @@ constexpr Fault faultOf(const Declarations<N>& tree, std::uint32_t number) {
     } else if (option.min > option.max) {
       at().add("a range has its least value first");
     } else if (option.builtin == kIntKindNumber && option.defaultFrom == nullptr &&
-               option.defaultNumber.value < option.min) {
+               option.defaultNumber < option.min) {
       at().add("default ")
-          .add(option.declaredDefault())
+          .add(NumberText(option.defaultNumber).view())
           .add(" is below ")
           .add(NumberText(option.min).view());
     } else if (option.builtin == kIntKindNumber && option.defaultFrom == nullptr &&
-               option.defaultNumber.value > option.max) {
+               option.defaultNumber > option.max) {
       at().add("default ")
-          .add(option.declaredDefault())
+          .add(NumberText(option.defaultNumber).view())
           .add(" is above ")
           .add(NumberText(option.max).view());
     } else {
@@ -312,9 +303,9 @@ constexpr Fault faultOf(const Declarations<N>& tree, std::uint32_t number) {
         at().add("choices are separated by single spaces");
         return true;
       }
-      bool found = option.declaredDefault().empty() || option.defaultFrom != nullptr;
+      bool found = option.defaultText.empty() || option.defaultFrom != nullptr;
       for (auto a = option.choices.begin(); a != option.choices.end(); ++a) {
-        found = found || *a == option.declaredDefault();
+        found = found || *a == option.defaultText;
         for (auto b = option.choices.begin(); b != a; ++b) {
           if (*a == *b) {
             at().add("choice ").add(*a).add(" is listed twice");
@@ -323,7 +314,7 @@ constexpr Fault faultOf(const Declarations<N>& tree, std::uint32_t number) {
         }
       }
       if (option.builtin == kChoiceKindNumber && !found) {
-        at().add("default ").add(option.declaredDefault()).add(" is not one of its choices");
+        at().add("default ").add(option.defaultText).add(" is not one of its choices");
         return true;
       }
       return false;
@@ -460,20 +451,32 @@ constexpr bool anyPointers(std::span<const Option> options) {
   return std::any_of(options.begin(), options.end(), hasPointers);
 }
 
+// The default as a block keeps it: an int's as digits.
+constexpr NumberText defaultDigits(const Option& option) {
+  return NumberText(option.defaultNumber);
+}
+constexpr std::string_view blockDefault(const Option& option, const NumberText& digits) {
+  return option.builtin == kIntKindNumber ? digits.view() : option.defaultText;
+}
+
+constexpr std::string_view textOf(std::string_view text) {
+  return text;
+}
+constexpr std::string_view textOf(Words words) {
+  return words.text();
+}
+
 constexpr std::size_t optionTextBytes(std::span<const Option> options) {
   std::size_t bytes = 0;
   for (const Option& option : options) {
-    bytes += option.longName.size() + option.shorthand.size() + option.usage.size() +
-             option.declaredDefault().size() + option.choices.text().size() +
-             option.extensions.text().size() + option.env.size();
+#define MNEM_CLI_ADD_TEXT(Type, name) bytes += textOf(option.name).size();
+#define MNEM_CLI_SKIP_VALUE(Type, name, initial)
+    MNEM_CLI_OPTION_FIELDS(MNEM_CLI_ADD_TEXT, MNEM_CLI_SKIP_VALUE)
+#undef MNEM_CLI_ADD_TEXT
+#undef MNEM_CLI_SKIP_VALUE
+    bytes += blockDefault(option, defaultDigits(option)).size();
   }
   return bytes;
-}
-
-constexpr std::size_t choiceCount(std::span<const Option> options) {
-  std::size_t count = 0;
-  for (const Option& option : options) count += option.choices.size();
-  return count;
 }
 
 // The words of one command's records and the bytes of its texts.
@@ -489,10 +492,7 @@ constexpr BlockSize blockSize(const Command& command) {
   BlockSize size;
   size.words = kWords<CommandRecord> +
                (command.options.size() + command.persistentOptions.size()) * kWords<OptionRecord> +
-               (command.aliases.size() + choiceCount(command.options) +
-                choiceCount(command.persistentOptions)) *
-                   kWords<TextRef> +
-               command.children.size();
+               command.aliases.size() * kWords<TextRef> + command.children.size();
   size.bytes = command.use.size() + command.name().size() + command.shortDescription.size() +
                command.longDescription.size() + command.aliases.text().size() +
                command.exclusive.size() + command.together.size() + command.oneRequired.size() +
@@ -609,7 +609,6 @@ constexpr void buildBlock(const Declarations<N>& tree, std::uint32_t number, Blo
   record.children = list(children.size(), 1);
   record.lookupCount = static_cast<std::uint32_t>(slots.size());
   record.lookup = list(slots.size(), kWords<LookupEntry>);
-  std::size_t choice = at;  // the choices' references follow
   record.use = put(command.use);
   record.name = put(command.name());
   record.shortDescription = put(command.shortDescription);
@@ -628,21 +627,12 @@ constexpr void buildBlock(const Declarations<N>& tree, std::uint32_t number, Blo
   const auto addOptions = [&](std::span<const Option> options) {
     for (const Option& option : options) {
       OptionRecord out;
-      out.longName = put(option.longName);
-      out.shorthand = put(option.shorthand);
-      out.usage = put(option.usage);
-      out.defaultText = put(option.declaredDefault());
-      out.choices = static_cast<std::uint32_t>(choice);
-      out.choiceCount = static_cast<std::uint32_t>(option.choices.size());
-      choice += option.choices.size() * kWords<TextRef>;
-      out.min = option.min;
-      out.max = option.max;
-      out.hidden = option.hidden;
-      out.hint = option.hint;
-      out.extensions = put(option.extensions.text());
-      out.env = put(option.env);
-      out.required = option.required;
-      out.negatable = option.negatable;
+#define MNEM_CLI_PUT_TEXT(Type, name) out.name = put(textOf(option.name));
+#define MNEM_CLI_PUT_VALUE(Type, name, initial) out.name = static_cast<std::int64_t>(option.name);
+      MNEM_CLI_OPTION_FIELDS(MNEM_CLI_PUT_TEXT, MNEM_CLI_PUT_VALUE)
+#undef MNEM_CLI_PUT_TEXT
+#undef MNEM_CLI_PUT_VALUE
+      out.defaultText = put(blockDefault(option, defaultDigits(option)));
       out.defaultFromEnvironment = option.defaultFrom != nullptr;
       out.kind = option.builtin;
       out.hasPointers = hasPointers(option);
@@ -654,11 +644,6 @@ constexpr void buildBlock(const Declarations<N>& tree, std::uint32_t number, Blo
   for (const std::string_view alias : command.aliases) words.record(put(alias));
   for (const std::uint32_t child : children) words.word(child);
   for (const auto& [word, child] : slots) words.record(LookupEntry{put(word), child});
-  for (const std::span<const Option> options : {command.options, command.persistentOptions}) {
-    for (const Option& option : options) {
-      for (const std::string_view value : option.choices) words.record(put(value));
-    }
-  }
   words.flush();
   texts.flush();
 }

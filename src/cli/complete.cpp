@@ -128,7 +128,7 @@ Status appendValueCandidates(const OptionSpec& option, const CompletionQuery& qu
   } else if (option.hint == Hint::kFolders) {
     directive = kDirectiveFilterDirs;
   } else if (!option.extensions.empty()) {
-    for (const std::string_view extension : Words(option.extensions)) {
+    for (const std::string_view extension : option.extensions) {
       candidates.push_back({std::string(extension), {}});
     }
     directive = kDirectiveFilterFileExt;

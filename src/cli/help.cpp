@@ -39,9 +39,10 @@ std::string declaredNotes(const OptionSpec& option) {
   std::string notes;
   if (!option.choices.empty()) {
     notes += " (one of ";
-    for (std::size_t i = 0; i < option.choices.size(); ++i) {
-      if (i > 0) notes += ", ";
-      notes += option.choices[i];
+    std::string_view separator;
+    for (const std::string_view choice : option.choices) {
+      notes.append(separator).append(choice);
+      separator = ", ";
     }
     notes += ')';
   }

@@ -193,8 +193,10 @@ void appendOptionEntry(Page& page, const OptionSpec& option) {
   }
   if (!option.choices.empty()) {
     fact("One of:");
-    for (std::size_t i = 0; i < option.choices.size(); ++i) {
-      page.raw(i > 0 ? ", " : "").bold(option.choices[i]);
+    std::string_view separator;
+    for (const std::string_view choice : option.choices) {
+      page.raw(separator).bold(choice);
+      separator = ", ";
     }
   }
   if (option.min != LLONG_MIN && option.max != LLONG_MAX) {

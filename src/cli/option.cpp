@@ -17,16 +17,6 @@ std::string displayName(const OptionSpec& option) {
   return concat({name, "--", option.longName});
 }
 
-// "[a b c]", as lists are written in messages.
-std::string bracketList(std::span<const std::string_view> items) {
-  std::string text = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) text += ' ';
-    text += items[i];
-  }
-  return text + "]";
-}
-
 template <typename T>
 void store(void* target, T value) {
   if (target != nullptr) *static_cast<T*>(target) = std::move(value);
@@ -86,7 +76,7 @@ Status convertChoice(const OptionSpec& option, std::string_view text, void* targ
       return {};
     }
   }
-  return Error("must be one of " + bracketList(option.choices));
+  return Error(concat({"must be one of [", option.choices.text(), "]"}));
 }
 
 // The default is a list of its own: empty, or the values between commas.
@@ -168,7 +158,7 @@ Status setOption(OptionSpec& option, std::string_view text, const Run* run) {
 }
 
 ShownUsage showUsage(const OptionSpec& option) {
-  const std::string_view usage = option.usageText;
+  const std::string_view usage = option.usage;
   if (const std::size_t open = usage.find('`'); open != std::string_view::npos) {
     if (const std::size_t close = usage.find('`', open + 1); close != std::string_view::npos) {
       const std::string_view name = usage.substr(open + 1, close - open - 1);

@@ -197,6 +197,7 @@ class Words {
     if (text_.empty()) return 0;
     return static_cast<std::size_t>(std::count(text_.begin(), text_.end(), ' ')) + 1;
   }
+  [[nodiscard]] constexpr bool empty() const { return text_.empty(); }
   [[nodiscard]] constexpr std::string_view text() const { return text_; }
 
  private:
@@ -240,10 +241,37 @@ struct DefaultOf<long long> {
   using type = long long;
 };
 
+// The fields every option declares, whatever its kind, each named once
+// here: the declaration (Flag), the erased option, the compiled record and
+// the run's view of an option are all made from these two lists, so a new
+// field is a line here and the code that reads it.
+//   TEXT(type, name): a text, or words separated by single spaces;
+//   VALUE(type, name, initial): a number, a flag or a hint.
+#define MNEM_CLI_OPTION_NAMES(TEXT, VALUE)                          \
+  TEXT(std::string_view, longName)                                  \
+  TEXT(std::string_view, shorthand) /* empty or exactly one byte */ \
+  TEXT(std::string_view, usage)     /* a name between back quotes names the value */
+#define MNEM_CLI_OPTION_SETTINGS(TEXT, VALUE)                                                  \
+  TEXT(Words, choices)             /* a choice's values, in order: "title created modified" */ \
+  VALUE(long long, min, LLONG_MIN) /* an int's range, both ends included */                    \
+  VALUE(long long, max, LLONG_MAX)                                                             \
+  VALUE(Hint, hint, Hint::kDefault) /* what the shell offers for the value */                  \
+  TEXT(Words, extensions)           /* or only files with these extensions: "json md" */       \
+  VALUE(bool, required, false)      /* a command line that selects the command gives it */     \
+  VALUE(bool, negatable, false)     /* a bool that --no-NAME sets false */                     \
+  /* An environment variable read when the command runs: the command line                      \
+     wins over it, it over the default. */                                                     \
+  TEXT(std::string_view, env)                                                                  \
+  VALUE(bool, hidden, false) /* listed in no help and offered by no completion */
+#define MNEM_CLI_OPTION_FIELDS(TEXT, VALUE) \
+  MNEM_CLI_OPTION_NAMES(TEXT, VALUE) MNEM_CLI_OPTION_SETTINGS(TEXT, VALUE)
+// The fields as members, with their initial values.
+#define MNEM_CLI_OPTION_TEXT_MEMBER(Type, name) Type name{};
+#define MNEM_CLI_OPTION_VALUE_MEMBER(Type, name, initial) Type name = initial;
+
 // One option as declared, typed by its value: a command reads it as a T
-// (`run[limit]` is a `long long` for an `IntOption`). Every field is named
-// once, here; a field a kind has no use for is refused when the tree is
-// compiled.
+// (`run[limit]` is a `long long` for an `IntOption`). A field a kind has no
+// use for is refused when the tree is compiled.
 //
 //   inline constexpr cli::IntOption limit{.longName = "limit", .shorthand = "n",
 //                                         .usage = "at most `count` notes",
@@ -254,25 +282,13 @@ struct Flag {
   static constexpr Form kForm = F;
 
   T* target = nullptr;  // a variable that also receives the value
-  std::string_view longName{};
-  std::string_view shorthand{};  // empty or exactly one byte
-  std::string_view usage{};      // a name between back quotes names the value
+  MNEM_CLI_OPTION_NAMES(MNEM_CLI_OPTION_TEXT_MEMBER, MNEM_CLI_OPTION_VALUE_MEMBER)
   // Checks a converted value, with the options parsed so far in `run`.
   Status (*validate)(const T& value, const Run& run) = nullptr;
   Completer complete = nullptr;  // candidates for the value
-  bool hidden = false;
   typename DefaultOf<T>::type defaultValue{};
   DefaultFrom defaultFrom = nullptr;  // overrides defaultValue
-  Words choices{};                    // a choice's values, in order: "title created modified"
-  long long min = LLONG_MIN;          // an int's range, both ends included
-  long long max = LLONG_MAX;
-  Hint hint = Hint::kDefault;  // what the shell offers for the value
-  Words extensions{};          // or only files with these extensions: "json md"
-  bool required = false;       // a command line that selects the command gives it
-  bool negatable = false;      // a bool that --no-NAME sets false
-  // An environment variable read when the command runs: the command line
-  // wins over it, it over the default.
-  std::string_view env{};
+  MNEM_CLI_OPTION_SETTINGS(MNEM_CLI_OPTION_TEXT_MEMBER, MNEM_CLI_OPTION_VALUE_MEMBER)
 };
 
 using TextOption = Flag<std::string>;
@@ -288,53 +304,26 @@ using ValueOption = Flag<T>;
 // One option, its type erased: what a command's list holds. Made from a
 // declaration by `cli::options<...>` (compile.h).
 struct Option {
-  std::string_view longName{};
-  std::string_view shorthand{};
-  std::string_view usage{};
+  MNEM_CLI_OPTION_FIELDS(MNEM_CLI_OPTION_TEXT_MEMBER, MNEM_CLI_OPTION_VALUE_MEMBER)
   std::uint32_t builtin = 0;        // a built-in kind's number (kTextKindNumber ...)
   const ValueKind* kind = nullptr;  // else the kind of its own
   void* target = nullptr;
-  std::string_view defaultText{};
-  NumberText defaultNumber{};  // the default of an int or a bool, when `numeric`
-  bool numeric = false;
-  ComputeDefault defaultFrom = nullptr;  // overrides defaultText
-  Words choices{};
-  long long min = LLONG_MIN;
-  long long max = LLONG_MAX;
+  std::string_view defaultText{};        // a text's, a bool's or a choice's default
+  long long defaultNumber = 0;           // an int's
+  ComputeDefault defaultFrom = nullptr;  // overrides the default
   CheckValue validate = nullptr;
   CompleteValue complete = nullptr;
-  bool hidden = false;
-  Hint hint = Hint::kDefault;
-  Words extensions{};
-  bool required = false;
-  bool negatable = false;
-  std::string_view env{};
-
-  [[nodiscard]] constexpr std::string_view declaredDefault() const {
-    return numeric ? defaultNumber.view() : defaultText;
-  }
 };
 
 // One option as a run sees it: its declaration resolved (the default
 // computed), and what the run's parse did with it.
 struct OptionSpec {
-  std::string_view longName{};
-  std::string_view shorthand{};
-  std::string_view usageText{};
+  MNEM_CLI_OPTION_FIELDS(MNEM_CLI_OPTION_TEXT_MEMBER, MNEM_CLI_OPTION_VALUE_MEMBER)
   const ValueKind* kind = &kTextKind;
   std::string defaultText{};  // as resolved when the run started
-  std::vector<std::string_view> choices{};
-  long long min = LLONG_MIN;
-  long long max = LLONG_MAX;
   void* target = nullptr;
   CheckValue validate = nullptr;
   CompleteValue complete = nullptr;
-  bool hidden = false;
-  Hint hint = Hint::kDefault;
-  std::string_view extensions{};  // words
-  bool required = false;
-  bool negatable = false;
-  std::string_view env{};        // the environment variable it reads
   bool fromEnvironment = false;  // whether the default is the variable's value
   bool inherited = false;        // a persistent option of an ancestor
   // The parse's results: whether the option was given, and the texts the
