@@ -373,47 +373,61 @@ constexpr Fault faultOf(const Declarations<N>& tree, std::uint32_t number) {
     }
     return false;
   };
-  for (const auto& declared :
-       {std::pair{"exclusive", command.exclusive}, std::pair{"together", command.together},
-        std::pair{"oneRequired", command.oneRequired}}) {
-    const std::string_view kind = declared.first;
-    const std::string_view groups = declared.second;
-    bool bad = false;
-    forEachGroup(groups, [&](std::string_view group) {
-      if (bad) return;
-      const Words names(group);
-      bad = names.size() < 2 || group.find("  ") != std::string_view::npos ||
-            group.starts_with(' ') || group.ends_with(' ');
-      if (bad) {
-        where().add(kind).add(" group [").add(group).add("]: two or more long names");
-        return;
-      }
-      for (auto a = names.begin(); a != names.end() && !bad; ++a) {
-        if (!sees(*a)) {
-          bad = true;
-          where().add(kind).add(" group: --").add(*a).add(" is not an option of the command");
+  const bool grouped =
+      !command.exclusive.empty() || !command.together.empty() || !command.oneRequired.empty();
+  if (grouped) {
+    for (const auto& declared :
+         {std::pair{"exclusive", command.exclusive}, std::pair{"together", command.together},
+          std::pair{"oneRequired", command.oneRequired}}) {
+      const std::string_view kind = declared.first;
+      const std::string_view groups = declared.second;
+      bool bad = false;
+      forEachGroup(groups, [&](std::string_view group) {
+        if (bad) return;
+        const Words names(group);
+        bad = names.size() < 2 || group.find("  ") != std::string_view::npos ||
+              group.starts_with(' ') || group.ends_with(' ');
+        if (bad) {
+          where().add(kind).add(" group [").add(group).add("]: two or more long names");
+          return;
         }
-        for (auto b = names.begin(); b != a && !bad; ++b) {
-          if (*a == *b) {
+        for (auto a = names.begin(); a != names.end() && !bad; ++a) {
+          if (!sees(*a)) {
             bad = true;
-            where().add(kind).add(" group: --").add(*a).add(" is named twice");
+            where().add(kind).add(" group: --").add(*a).add(" is not an option of the command");
+          }
+          for (auto b = names.begin(); b != a && !bad; ++b) {
+            if (*a == *b) {
+              bad = true;
+              where().add(kind).add(" group: --").add(*a).add(" is named twice");
+            }
           }
         }
-      }
-    });
-    if (bad) return fault;
+      });
+      if (bad) return fault;
+    }
   }
+  if (command.children.empty()) return fault;
   std::vector<std::string_view> words;
   for (const std::uint32_t child : childNumbers(tree, number)) {
     const Command& declared = *tree.entries[child].command;
     words.push_back(declared.name());
     for (const std::string_view alias : declared.aliases) words.push_back(alias);
   }
-  std::sort(words.begin(), words.end());
-  for (std::size_t i = 1; i < words.size(); ++i) {
-    if (words[i] == words[i - 1]) {
-      return where().add("two subcommands called ").add(words[i]);
+  // Each word where the lookup puts it (buildBlock): one already there with
+  // the same hash and bytes is a word for two children.
+  const std::size_t mask = lookupSlots(words.size()) - 1;
+  std::vector<std::uint32_t> hashes(words.size());
+  std::vector<std::size_t> slots(mask + 1, words.size());  // free: no word's index
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    hashes[i] = hashWord(words[i]);
+    std::size_t slot = hashes[i] & mask;
+    for (; slots[slot] != words.size(); slot = (slot + 1) & mask) {
+      if (hashes[slots[slot]] == hashes[i] && words[slots[slot]] == words[i]) {
+        return where().add("two subcommands called ").add(words[i]);
+      }
     }
+    slots[slot] = i;
   }
   return fault;
 }
@@ -523,7 +537,17 @@ class CellWriter {
   [[nodiscard]] constexpr std::size_t written() const { return written_; }
 
   constexpr void bytes(std::string_view text) {
-    for (const char c : text) put(static_cast<unsigned char>(c), 1);
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at != end && written_ % 8 != 0) put(static_cast<unsigned char>(*at++), 1);
+    // Whole cells at once, which the compiler works out with less memory
+    // than byte by byte.
+    for (; end - at >= 8; at += 8) {
+      const std::array<char, 8> cell{at[0], at[1], at[2], at[3], at[4], at[5], at[6], at[7]};
+      cells_[cell_++] = std::bit_cast<std::uint64_t>(cell);
+      written_ += 8;
+    }
+    while (at != end) put(static_cast<unsigned char>(*at++), 1);
   }
   // A word, in the machine's order; the caller keeps words aligned.
   constexpr void word(std::uint32_t word) { put(word, 4); }
