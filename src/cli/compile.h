@@ -417,10 +417,12 @@ constexpr Fault faultOf(const Declarations<N>& tree, std::uint32_t number) {
   // Each word where the lookup puts it (buildBlock): one already there with
   // the same hash and bytes is a word for two children.
   const std::size_t mask = lookupSlots(words.size()) - 1;
-  std::vector<std::uint32_t> hashes(words.size());
-  std::vector<std::size_t> slots(mask + 1, words.size());  // free: no word's index
+  // Filled by push_back: clang cannot evaluate the filling constructor.
+  std::vector<std::size_t> slots;  // a free slot holds no word's index
+  for (std::size_t i = 0; i <= mask; ++i) slots.push_back(words.size());
+  std::vector<std::uint32_t> hashes;
   for (std::size_t i = 0; i < words.size(); ++i) {
-    hashes[i] = hashWord(words[i]);
+    hashes.push_back(hashWord(words[i]));
     std::size_t slot = hashes[i] & mask;
     for (; slots[slot] != words.size(); slot = (slot + 1) & mask) {
       if (hashes[slots[slot]] == hashes[i] && words[slots[slot]] == words[i]) {
