@@ -214,6 +214,27 @@ TEST(RunCommandLine, SelectsChildrenByNameOrAlias) {
   }
 }
 
+// Two words of one hash (FNV-1a 0x594f30f6), of two children: the lookup
+// finds each by its hash and the child's own name or alias.
+constexpr cli::Command kHashA{.use = "w673879", .shortDescription = "A"};
+constexpr cli::Command kHashB{.use = "two", .shortDescription = "B", .aliases = "w1180600"};
+constexpr cli::Command kHashRoot{
+    .use = "app", .shortDescription = "App", .children = cli::commands<kHashA, kHashB>};
+static_assert(cli::hashWord("w673879") == cli::hashWord("w1180600"));
+
+TEST(CommandRef, FindsChildrenWhoseWordsShareAHash) {
+  const cli::CommandRef root(cli::CompiledTree<kHashRoot>::tree(), 0);
+  const struct {
+    std::string_view word;
+    std::string_view found;  // empty: none
+  } cases[] = {{"w673879", "w673879"}, {"w1180600", "two"}, {"two", "two"}, {"w67387", ""},
+               {"", ""}};
+  for (const auto& c : cases) {
+    const std::optional<cli::CommandRef> child = root.findChild(c.word);
+    EXPECT_EQ(child ? child->name() : std::string_view(), c.found) << c.word;
+  }
+}
+
 TEST(RunCommandLine, ArgumentCheckAndHelpOfAChild) {
   const std::string usage =
       "Usage:\n  app get key [flags]\n\nAliases:\n  get, g\n\nFlags:\n"

@@ -110,10 +110,16 @@ std::optional<CommandRef> CommandRef::findChild(std::string_view word) const {
   const CommandRecord parent = record();
   if (parent.lookupCount == 0) return {};
   const std::uint32_t mask = parent.lookupCount - 1;
-  for (std::uint32_t slot = hashWord(word) & mask;; slot = (slot + 1) & mask) {
+  const std::uint32_t hash = hashWord(word);
+  for (std::uint32_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const auto entry = read<LookupEntry>(parent.lookup, slot);
     if (entry.command == 0) return {};
-    if (text(entry.word) == word) return CommandRef(*tree_, entry.command);
+    if (entry.hash != hash) continue;
+    const CommandRef child(*tree_, entry.command);
+    if (child.name() == word) return child;
+    for (std::size_t i = 0; i < child.aliasCount(); ++i) {
+      if (child.alias(i) == word) return child;
+    }
   }
 }
 

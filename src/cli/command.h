@@ -102,10 +102,12 @@ struct CommandRecord {
   std::uint32_t persistent = 0, persistentCount = 0;
   std::uint32_t children = 0, childCount = 0;  // the children's numbers
   // The children's names and aliases, for finding one by a word: a table
-  // of a power of two slots, at least twice as many as words, each word in
-  // the first free slot from its hash on (hashWord); a free slot's command
-  // is 0, which is the root's and no child's. One probe or a few find a
-  // word, touching one page or two however many children there are.
+  // of a power of two slots, at least twice as many as words, each word's
+  // hash and child in the first free slot from its hash on (hashWord); a
+  // free slot's command is 0, which is the root's and no child's. One probe
+  // or a few find a word, which the child's own block confirms: a page of
+  // the table and the child's, however many children there are. It and the
+  // children's numbers follow the texts.
   std::uint32_t lookup = 0, lookupCount = 0;  // LookupEntries
   TextRef exclusive, together, oneRequired;
   ArgCount args{};
@@ -131,7 +133,7 @@ struct OptionRecord {
 #undef MNEM_CLI_OPTION_VALUE_RECORD
 
 struct LookupEntry {
-  TextRef word;
+  std::uint32_t hash = 0;     // of the word (hashWord), which the child's block holds
   std::uint32_t command = 0;  // the child's number
 };
 

@@ -495,30 +495,32 @@ constexpr std::size_t optionTextBytes(std::span<const Option> options) {
   return bytes;
 }
 
-// The words of one command's records and the bytes of its texts.
+// The words of one command's records, the bytes of its texts, and the
+// words of its lists of children, which follow the texts: the records and
+// the texts a run reads are together, before the long lists of a command
+// of many children, of which a run reads one entry.
 struct BlockSize {
   std::size_t words = 0;
   std::size_t bytes = 0;
+  std::size_t tailWords = 0;
 
-  // The words are padded to a whole cell, where the texts start.
+  // Each part is padded to a whole cell.
   [[nodiscard]] constexpr std::size_t wordCells() const { return (words + 1) / 2; }
-  [[nodiscard]] constexpr std::size_t cells() const { return wordCells() + (bytes + 7) / 8; }
+  [[nodiscard]] constexpr std::size_t tailCell() const { return wordCells() + (bytes + 7) / 8; }
+  [[nodiscard]] constexpr std::size_t cells() const { return tailCell() + (tailWords + 1) / 2; }
 };
 constexpr BlockSize blockSize(const Command& command) {
   BlockSize size;
   size.words = kWords<CommandRecord> +
                (command.options.size() + command.persistentOptions.size()) * kWords<OptionRecord> +
-               command.aliases.size() * kWords<TextRef> + command.children.size();
+               command.aliases.size() * kWords<TextRef>;
   size.bytes = command.use.size() + command.name().size() + command.shortDescription.size() +
                command.longDescription.size() + command.aliases.text().size() +
                command.exclusive.size() + command.together.size() + command.oneRequired.size() +
                optionTextBytes(command.options) + optionTextBytes(command.persistentOptions);
   std::size_t words = 0;
-  for (const Command* child : command.children) {
-    words += 1 + child->aliases.size();
-    size.bytes += child->name().size() + child->aliases.text().size();
-  }
-  size.words += kWords<LookupEntry> * lookupSlots(words);
+  for (const Command* child : command.children) words += 1 + child->aliases.size();
+  size.tailWords = command.children.size() + kWords<LookupEntry> * lookupSlots(words);
   return size;
 }
 
@@ -584,8 +586,9 @@ class CellWriter {
   std::size_t written_ = 0;
 };
 
-// Writes the block of command `number` into `cells`, its records' words
-// in order from the first cell and its texts from cell `size.wordCells()`.
+// Writes the block of command `number` into `cells`: its records' words
+// from the first cell, its texts from cell `size.wordCells()`, its lists of
+// children from cell `size.tailCell()`.
 template <std::size_t N>
 constexpr void buildBlock(const Declarations<N>& tree, std::uint32_t number, BlockSize size,
                           std::uint64_t* cells) {
@@ -593,6 +596,7 @@ constexpr void buildBlock(const Declarations<N>& tree, std::uint32_t number, Blo
   const std::vector<std::uint32_t> children = childNumbers(tree, number);
   CellWriter words(cells, 0);
   CellWriter texts(cells, size.wordCells());
+  CellWriter tail(cells, size.tailCell());
   const auto put = [&texts](std::string_view text) {
     const TextRef ref{static_cast<std::uint32_t>(texts.written()),
                       static_cast<std::uint32_t>(text.size())};
@@ -600,19 +604,23 @@ constexpr void buildBlock(const Declarations<N>& tree, std::uint32_t number, Blo
     return ref;
   };
 
-  std::vector<std::pair<std::string_view, std::uint32_t>> entries;
+  // The lookup: each word's hash in the first free slot from it.
+  std::size_t lookupWords = 0;
+  for (const std::uint32_t child : children) {
+    lookupWords += 1 + tree.entries[child].command->aliases.size();
+  }
+  std::vector<LookupEntry> slots(lookupSlots(lookupWords));
+  const auto place = [&slots](std::string_view word, std::uint32_t child) {
+    const std::size_t mask = slots.size() - 1;
+    const std::uint32_t hash = hashWord(word);
+    std::size_t slot = hash & mask;
+    while (slots[slot].command != 0) slot = (slot + 1) & mask;
+    slots[slot] = {hash, child};
+  };
   for (const std::uint32_t child : children) {
     const Command& declared = *tree.entries[child].command;
-    entries.emplace_back(declared.name(), child);
-    for (const std::string_view alias : declared.aliases) entries.emplace_back(alias, child);
-  }
-  // The lookup: each word in the first free slot from its hash.
-  std::vector<std::pair<std::string_view, std::uint32_t>> slots(lookupSlots(entries.size()));
-  for (const auto& entry : entries) {
-    const std::size_t mask = slots.size() - 1;
-    std::size_t slot = hashWord(entry.first) & mask;
-    while (slots[slot].second != 0) slot = (slot + 1) & mask;
-    slots[slot] = entry;
+    place(declared.name(), child);
+    for (const std::string_view alias : declared.aliases) place(alias, child);
   }
 
   // Where each list of words starts, in the order they are written.
@@ -631,6 +639,7 @@ constexpr void buildBlock(const Declarations<N>& tree, std::uint32_t number, Blo
   record.persistent = list(command.persistentOptions.size(), kWords<OptionRecord>);
   record.aliasCount = static_cast<std::uint32_t>(command.aliases.size());
   record.aliases = list(command.aliases.size(), kWords<TextRef>);
+  at = size.tailCell() * 2;
   record.childCount = static_cast<std::uint32_t>(children.size());
   record.children = list(children.size(), 1);
   record.lookupCount = static_cast<std::uint32_t>(slots.size());
@@ -668,10 +677,11 @@ constexpr void buildBlock(const Declarations<N>& tree, std::uint32_t number, Blo
   addOptions(command.options);
   addOptions(command.persistentOptions);
   for (const std::string_view alias : command.aliases) words.record(put(alias));
-  for (const std::uint32_t child : children) words.word(child);
-  for (const auto& [word, child] : slots) words.record(LookupEntry{put(word), child});
+  for (const std::uint32_t child : children) tail.word(child);
+  for (const LookupEntry& entry : slots) tail.record(entry);
   words.flush();
   texts.flush();
+  tail.flush();
 }
 
 // Called with the pointers as arguments rather than assigned as one
