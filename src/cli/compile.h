@@ -32,12 +32,20 @@
 namespace mnem::cli {
 namespace compiled {
 
-template <const auto& D>
+// The forms the frame calls, one for each function an author wrote, made
+// only for a function that is there: null for none.
+template <typename T, Status (*F)(const T&, const Run&)>
 Status checkValue(const OptionSpec& option, std::string_view text, const Run& run) {
-  typename std::remove_cvref_t<decltype(D)>::Value value{};
+  T value{};
   if (auto error = option.kind->convert(option, text, &value, Assignment::kFirst)) return error;
-  return guarded([&] { return D.validate(value, run); });
+  if constexpr (F == nullptr) {
+    return {};  // named, for a kind, and never called
+  } else {
+    return guarded([&] { return F(value, run); });
+  }
 }
+template <typename T, Status (*F)(const T&, const Run&)>
+inline constexpr CheckValue kCheckValue = F == nullptr ? nullptr : &checkValue<T, F>;
 
 template <Completer F>
 Status completeValue(const CompletionQuery& query, std::vector<Candidate>& out,
@@ -47,6 +55,10 @@ Status completeValue(const CompletionQuery& query, std::vector<Candidate>& out,
     return {};
   });
 }
+template <Completer F>
+inline constexpr CompleteValue kCompleteValue = &completeValue<F>;
+template <>
+inline constexpr CompleteValue kCompleteValue<nullptr> = nullptr;
 
 template <DefaultFrom F>
 Status computeDefault(const Environment& env, std::string& out) {
@@ -55,6 +67,10 @@ Status computeDefault(const Environment& env, std::string& out) {
     return {};
   });
 }
+template <DefaultFrom F>
+inline constexpr ComputeDefault kComputeDefault = &computeDefault<F>;
+template <>
+inline constexpr ComputeDefault kComputeDefault<nullptr> = nullptr;
 
 // Runs any command's action: one function for the tree, not one a command.
 inline Status runAction(Action action, const Run& run, Arguments args, Io& io) {
@@ -123,40 +139,28 @@ constexpr Option erased(const Flag<T, F>& declared) {
   return option;
 }
 
-// The option with its functions, which call the declaration's typed ones.
-template <const auto& D>
-constexpr Option declared() {
-  Option option = erased(D);
-  if constexpr (D.validate != nullptr) option.validate = &checkValue<D>;
-  if constexpr (D.complete != nullptr) option.complete = &completeValue<D.complete>;
-  if constexpr (D.defaultFrom != nullptr) option.defaultFrom = &computeDefault<D.defaultFrom>;
+// The option with the frame's forms of its functions.
+constexpr Option withFunctions(Option option, CheckValue validate, CompleteValue complete,
+                               ComputeDefault defaultFrom) {
+  option.validate = validate;
+  option.complete = complete;
+  option.defaultFrom = defaultFrom;
   return option;
 }
-
-template <typename T, Form F>
-constexpr bool hasFunctions(const Flag<T, F>& declared) {
-  return declared.validate != nullptr || declared.complete != nullptr ||
-         declared.defaultFrom != nullptr;
-}
-
-// Chooses without naming `declared<D>` for the many options that have no
-// function, each naming of it being a function the compiler makes.
-template <const auto& D, bool = hasFunctions(D)>
-struct Declared {
-  static constexpr Option kOption = erased(D);
-};
-template <const auto& D>
-struct Declared<D, true> {
-  static constexpr Option kOption = declared<D>();
-};
 
 }  // namespace compiled
 
 // A command's options: `cli::options<limit, sort>`, each a declaration of
 // option.h.
+// Nothing is made for each declaration but its functions' forms: a large
+// tree compiles in less time and memory.
 template <const auto&... Declarations>
-inline constexpr std::array<Option, sizeof...(Declarations)> options{
-    compiled::Declared<Declarations>::kOption...};
+inline constexpr std::array<Option, sizeof...(Declarations)> options{compiled::withFunctions(
+    compiled::erased(Declarations),
+    compiled::kCheckValue<typename std::remove_cvref_t<decltype(Declarations)>::Value,
+                          Declarations.validate>,
+    compiled::kCompleteValue<Declarations.complete>,
+    compiled::kComputeDefault<Declarations.defaultFrom>)...};
 
 // A command's subcommands, in the order help lists them: `cli::commands<add, list>`.
 template <const Command&... Commands>
@@ -737,11 +741,8 @@ class CompiledTree {
   template <std::size_t I>
   static void describeOne(CommandHooks& out, std::span<OptionHooks> options) {
     constexpr const Command& declared = kCommand<I>;
-    CompleteValue completeArgs = nullptr;
-    if constexpr (declared.completeArgs != nullptr) {
-      completeArgs = &compiled::completeValue<declared.completeArgs>;
-    }
-    compiled::setCommandHooks(out, kBlock<I>.cells.data(), declared.action, completeArgs);
+    compiled::setCommandHooks(out, kBlock<I>.cells.data(), declared.action,
+                              compiled::kCompleteValue<declared.completeArgs>);
     if constexpr (compiled::anyPointers(declared.options) ||
                   compiled::anyPointers(declared.persistentOptions)) {
       if (options.empty()) return;
@@ -789,14 +790,6 @@ class CompiledTree {
   static constexpr auto kRootOptions = rootOptionHooks<&Command::options>();
   static constexpr auto kRootPersistent = rootOptionHooks<&Command::persistentOptions>();
 
-  static constexpr CompleteValue rootArgCompleter() {
-    if constexpr (Root.completeArgs != nullptr) {
-      return &compiled::completeValue<Root.completeArgs>;
-    } else {
-      return nullptr;
-    }
-  }
-
   static constexpr auto others() {
     if constexpr (kCount > 1) {
       return &describe<1, kCount>;
@@ -808,7 +801,8 @@ class CompiledTree {
  public:
   static const Tree& tree() {
     static const Tree kTree{
-        {kBlock<0>.cells.data(), Root.action, rootArgCompleter(), kRootOptions, kRootPersistent},
+        {kBlock<0>.cells.data(), Root.action, compiled::kCompleteValue<Root.completeArgs>,
+         kRootOptions, kRootPersistent},
         others(),
         compiled::runAction,
     };
