@@ -113,8 +113,10 @@ struct CommandRecord {
   ArgCount args{};
   bool hasAction = false, hasArgCompleter = false;
   bool hidden = false, optionParsingOff = false, omitOptionsMarker = false;
-  std::array<bool, 3> spare{};  // fills the last word
+  std::array<bool, 3> spare{};  // fill the record to whole cells, which
+  std::uint32_t spareWord = 0;  // the records after it then start at
 };
+static_assert(sizeof(CommandRecord) % 8 == 0);
 
 // An option's record: each field of the declaration (option.h) as a text's
 // place or a 64-bit number, so that the record has no padding however the

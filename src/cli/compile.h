@@ -273,12 +273,12 @@ constexpr Fault faultOf(const Declarations<N>& tree, std::uint32_t number) {
       at().add("a shorthand is one byte, not '-', '=', a blank or a control byte");
     } else if (option.usage.empty()) {
       at().add("an option has a usage text");
-    } else if ((option.builtin == kChoiceKindNumber) != (option.choices.size() > 0)) {
-      at().add(option.choices.size() > 0 ? "only a choice has choices" : "a choice has values");
+    } else if ((option.builtin == kChoiceKindNumber) != !option.choices.empty()) {
+      at().add(!option.choices.empty() ? "only a choice has choices" : "a choice has values");
     } else if (option.builtin != kIntKindNumber &&
                (option.min != LLONG_MIN || option.max != LLONG_MAX)) {
       at().add("only an int has a range");
-    } else if (option.extensions.size() > 0 &&
+    } else if (!option.extensions.empty() &&
                (option.hint != Hint::kDefault || option.builtin == kIntKindNumber ||
                 option.builtin == kBoolKindNumber || option.builtin == kChoiceKindNumber)) {
       at().add("only a text that offers files has extensions");
@@ -561,6 +561,17 @@ class CellWriter {
   constexpr void word(std::uint32_t word) { put(word, 4); }
   template <typename Record>
   constexpr void record(const Record& record) {
+    // Whole cells at once where the record fills them, as bytes are.
+    if constexpr (sizeof(Record) % 8 == 0) {
+      if (written_ % 8 == 0) {
+        for (const std::uint64_t cell :
+             std::bit_cast<std::array<std::uint64_t, sizeof(Record) / 8>>(record)) {
+          cells_[cell_++] = cell;
+        }
+        written_ += sizeof(Record);
+        return;
+      }
+    }
     for (const std::uint32_t word :
          std::bit_cast<std::array<std::uint32_t, kWords<Record>>>(record)) {
       put(word, 4);
