@@ -471,10 +471,7 @@ constexpr bool anyPointers(std::span<const Option> options) {
   return std::any_of(options.begin(), options.end(), hasPointers);
 }
 
-// The default as a block keeps it: an int's as digits.
-constexpr NumberText defaultDigits(const Option& option) {
-  return NumberText(option.defaultNumber);
-}
+// The default as a block keeps it: an int's as `digits`, its number's.
 constexpr std::string_view blockDefault(const Option& option, const NumberText& digits) {
   return option.builtin == kIntKindNumber ? digits.view() : option.defaultText;
 }
@@ -494,7 +491,7 @@ constexpr std::size_t optionTextBytes(std::span<const Option> options) {
     MNEM_CLI_OPTION_FIELDS(MNEM_CLI_ADD_TEXT, MNEM_CLI_SKIP_VALUE)
 #undef MNEM_CLI_ADD_TEXT
 #undef MNEM_CLI_SKIP_VALUE
-    bytes += blockDefault(option, defaultDigits(option)).size();
+    bytes += blockDefault(option, NumberText(option.defaultNumber)).size();
   }
   return bytes;
 }
@@ -682,7 +679,7 @@ constexpr void buildBlock(const Declarations<N>& tree, std::uint32_t number, Blo
       MNEM_CLI_OPTION_FIELDS(MNEM_CLI_PUT_TEXT, MNEM_CLI_PUT_VALUE)
 #undef MNEM_CLI_PUT_TEXT
 #undef MNEM_CLI_PUT_VALUE
-      out.defaultText = put(blockDefault(option, defaultDigits(option)));
+      out.defaultText = put(blockDefault(option, NumberText(option.defaultNumber)));
       out.defaultFromEnvironment = option.defaultFrom != nullptr;
       out.kind = option.builtin;
       out.hasPointers = hasPointers(option);
