@@ -64,14 +64,21 @@ std::vector<const char*> arguments(const std::vector<std::string>& texts) {
 struct RootRun {
   RootRun() {
     mnem::cli::findCommand(mnem::cmd::programTree(), {}, run);
-    mnem::cli::collectOptions(run.path, run, &env);
+    failure = mnem::cli::collectOptions(run.path, run, &env);
+  }
+  // Whether the set-up failed, which stops the benchmark with its message.
+  bool failed(benchmark::State& state) const {
+    if (failure) state.SkipWithError(failure->message().c_str());
+    return failure.has_value();
   }
   mnem::cli::Environment env = homeOnly;
   mnem::cli::Run run;
+  mnem::cli::Status failure;
 };
 
 void BM_ParseOptions(benchmark::State& state) {
   RootRun root;
+  if (root.failed(state)) return;
   mnem::cli::OptionSet& options = root.run.options;
   const std::vector<std::string> texts =
       mixedArguments(static_cast<std::size_t>(state.range(0)), true);
@@ -128,6 +135,7 @@ BENCHMARK_CAPTURE(BM_QuoteText, invalid_utf8, Input::kInvalid)->Arg(1 << 10)->Ar
 
 void BM_RenderUsage(benchmark::State& state) {
   const RootRun root;
+  if (root.failed(state)) return;
   std::size_t bytes = 0;
   for (auto _ : state) {
     const std::string usage = mnem::cli::renderUsage(root.run);

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the suite,
-# the suite again under the sanitizers, the end-to-end cases under memcheck and
-# a minute of each fuzz target.
+# the benchmarks' build, the suite again under the sanitizers, the end-to-end
+# cases under memcheck and a minute of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/setup.sh build test
+source scripts/setup.sh build test bench
 cmake --preset default
 cmake --build --preset default
 ctest --preset default
+# The benchmarks are built, not run: the micro-benchmarks and the generated
+# tree programs compile against the frame as it is.
+cmake --preset bench
+cmake --build --preset bench
 
 # --- Robustness: sanitizers, memcheck, fuzzing ------------------------------
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
