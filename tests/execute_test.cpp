@@ -227,8 +227,8 @@ TEST(CommandRef, FindsChildrenWhoseWordsShareAHash) {
   const struct {
     std::string_view word;
     std::string_view found;  // empty: none
-  } cases[] = {{"w673879", "w673879"}, {"w1180600", "two"}, {"two", "two"}, {"w67387", ""},
-               {"", ""}};
+  } cases[] = {
+      {"w673879", "w673879"}, {"w1180600", "two"}, {"two", "two"}, {"w67387", ""}, {"", ""}};
   for (const auto& c : cases) {
     const std::optional<cli::CommandRef> child = root.findChild(c.word);
     EXPECT_EQ(child ? child->name() : std::string_view(), c.found) << c.word;
@@ -321,6 +321,53 @@ TEST(RunCommandLine, ArgumentCountRules) {
   };
   for (const auto& c : cases) {
     const Outcome outcome = runOn(cli::CompiledTree<kCountingApp>::tree(), c.args);
+    const std::string line = ::testing::PrintToString(c.args);
+    if (outcome.status == 0) {
+      EXPECT_EQ(called, c.result) << line;
+    } else {
+      EXPECT_EQ(called, "") << line;
+      EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), "Error: " + c.result) << line;
+    }
+  }
+}
+
+// A command whose options are grouped under each rule, two groups at once
+// for one rule.
+constexpr cli::BoolOption kFlagA{.longName = "a", .usage = "x"};
+constexpr cli::BoolOption kFlagB{.longName = "b", .usage = "x"};
+constexpr cli::BoolOption kFlagC{.longName = "c", .usage = "x"};
+constexpr cli::BoolOption kFlagD{.longName = "d", .usage = "x"};
+constexpr cli::BoolOption kFlagE{.longName = "e", .usage = "x"};
+constexpr cli::BoolOption kFlagF{.longName = "f", .usage = "x"};
+constexpr cli::Command kGrouped{
+    .use = "grouped",
+    .shortDescription = "x",
+    .options = cli::options<kFlagA, kFlagB, kFlagC, kFlagD, kFlagE, kFlagF>,
+    .action = recordCall,
+    .exclusive = "a b, a f",
+    .together = "c d f",
+    .oneRequired = "c e"};
+constexpr cli::Command kGroupsApp{
+    .use = "app", .shortDescription = "App", .children = cli::commands<kGrouped>};
+
+TEST(RunCommandLine, OptionGroupRules) {
+  const struct {
+    std::vector<std::string> args;
+    std::string result;  // what the action was called with, or the message
+  } cases[] = {
+      {{"grouped", "--e"}, "grouped:"},
+      {{"grouped", "--c", "--d", "--f"}, "grouped:"},
+      {{"grouped", "--e", "--a", "--b"}, R"(flags "--a" and "--b" cannot be given together)"},
+      {{"grouped", "--c", "--d", "--f", "--a"},
+       R"(flags "--a" and "--f" cannot be given together)"},
+      {{"grouped", "--c"},
+       R"(flags "--c", "--d" and "--f" go together: "--d" and "--f" are missing)"},
+      {{"grouped", "--c", "--f"}, R"(flags "--c", "--d" and "--f" go together: "--d" is missing)"},
+      {{"grouped"}, R"(one of the flags "--c" and "--e" is required)"},
+      {{"grouped", "--a"}, R"(one of the flags "--c" and "--e" is required)"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = runOn(cli::CompiledTree<kGroupsApp>::tree(), c.args);
     const std::string line = ::testing::PrintToString(c.args);
     if (outcome.status == 0) {
       EXPECT_EQ(called, c.result) << line;

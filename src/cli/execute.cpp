@@ -1,6 +1,8 @@
 #include "cli/execute.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <vector>
 
 #include "cli/complete.h"
@@ -72,6 +74,29 @@ bool given(const Run& run, std::string_view longName) {
   return option != nullptr && (option->changed || option->fromEnvironment);
 }
 
+// The rules a group of options can be declared under.
+enum class GroupRule { kExclusive, kTogether, kOneRequired };
+
+// What breaks `rule` in a group, whose long names are `all`, of which the
+// run gives `present` and not `missing`.
+Status groupFault(GroupRule rule, const std::vector<std::string_view>& all,
+                  const std::vector<std::string_view>& present,
+                  const std::vector<std::string_view>& missing) {
+  switch (rule) {
+    case GroupRule::kExclusive:
+      if (present.size() < 2) return {};
+      return Error(concat({"flags ", flagList(present), " cannot be given together"}));
+    case GroupRule::kTogether:
+      if (present.empty() || missing.empty()) return {};
+      return Error(concat({"flags ", flagList(all), " go together: ", flagList(missing),
+                           missing.size() == 1 ? " is" : " are", " missing"}));
+    case GroupRule::kOneRequired:
+      if (!present.empty()) return {};
+      return Error(concat({"one of the flags ", flagList(all), " is required"}));
+  }
+  return {};
+}
+
 // The options the command requires, and its groups of options.
 Status checkGiven(const Run& run) {
   std::vector<std::string_view> names;
@@ -84,9 +109,15 @@ Status checkGiven(const Run& run) {
   }
   const CommandRef& command = run.command();
   const CommandRecord record = command.record();
+  const std::array<std::pair<TextRef, GroupRule>, 3> declared = {{
+      {record.exclusive, GroupRule::kExclusive},
+      {record.together, GroupRule::kTogether},
+      {record.oneRequired, GroupRule::kOneRequired},
+  }};
   Status error;
-  const auto check = [&](TextRef groups, auto fault) {
-    forEachGroup(command.text(groups), [&](std::string_view group) {
+  for (const auto& entry : declared) {
+    const GroupRule rule = entry.second;
+    forEachGroup(command.text(entry.first), [&](std::string_view group) {
       if (error) return;
       std::vector<std::string_view> all;
       std::vector<std::string_view> present;
@@ -95,22 +126,10 @@ Status checkGiven(const Run& run) {
         all.push_back(name);
         (given(run, name) ? present : missing).push_back(name);
       }
-      error = fault(all, present, missing);
+      error = groupFault(rule, all, present, missing);
     });
-  };
-  check(record.exclusive, [](const auto&, const auto& present, const auto&) -> Status {
-    if (present.size() < 2) return {};
-    return Error(concat({"flags ", flagList(present), " cannot be given together"}));
-  });
-  check(record.together, [](const auto& all, const auto& present, const auto& missing) -> Status {
-    if (present.empty() || missing.empty()) return {};
-    return Error(concat({"flags ", flagList(all), " go together: ", flagList(missing),
-                         missing.size() == 1 ? " is" : " are", " missing"}));
-  });
-  check(record.oneRequired, [](const auto& all, const auto& present, const auto&) -> Status {
-    if (!present.empty()) return {};
-    return Error(concat({"one of the flags ", flagList(all), " is required"}));
-  });
+    if (error) return error;
+  }
   return error;
 }
 
