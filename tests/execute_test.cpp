@@ -287,6 +287,24 @@ TEST(RunCommandLine, HelpTopics) {
 }
 
 // One child for each rule of the number of positional words.
+// A command line and what its action was called with (`called`), or the
+// first line of its error.
+struct CallCase {
+  std::vector<std::string> args;
+  std::string result;
+};
+
+void expectCall(const cli::Tree& tree, const CallCase& c) {
+  const Outcome outcome = runOn(tree, c.args);
+  const std::string line = ::testing::PrintToString(c.args);
+  if (outcome.status == 0) {
+    EXPECT_EQ(called, c.result) << line;
+  } else {
+    EXPECT_EQ(called, "") << line;
+    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), "Error: " + c.result) << line;
+  }
+}
+
 constexpr cli::Command kLeast{
     .use = "least", .shortDescription = "x", .action = recordCall, .args = cli::minimumArgs(2)};
 constexpr cli::Command kExact{
@@ -300,10 +318,7 @@ constexpr cli::Command kCountingApp{.use = "app",
                                     .children = cli::commands<kLeast, kExact, kBetween, kNone>};
 
 TEST(RunCommandLine, ArgumentCountRules) {
-  const struct {
-    std::vector<std::string> args;
-    std::string result;  // what the action was called with, or the message
-  } cases[] = {
+  const CallCase cases[] = {
       {{"least", "a", "b"}, "least: a b"},
       {{"least", "a", "b", "c"}, "least: a b c"},
       {{"least", "a"}, "requires at least 2 arg(s), only received 1"},
@@ -319,16 +334,7 @@ TEST(RunCommandLine, ArgumentCountRules) {
       {{"none", "x", "y"}, R"(unknown command "x" for "app none")"},
       {{"none", "--", "\t"}, R"(unknown command "\t" for "app none")"},
   };
-  for (const auto& c : cases) {
-    const Outcome outcome = runOn(cli::CompiledTree<kCountingApp>::tree(), c.args);
-    const std::string line = ::testing::PrintToString(c.args);
-    if (outcome.status == 0) {
-      EXPECT_EQ(called, c.result) << line;
-    } else {
-      EXPECT_EQ(called, "") << line;
-      EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), "Error: " + c.result) << line;
-    }
-  }
+  for (const CallCase& c : cases) expectCall(cli::CompiledTree<kCountingApp>::tree(), c);
 }
 
 // A command whose options are grouped under each rule, two groups at once
@@ -351,10 +357,7 @@ constexpr cli::Command kGroupsApp{
     .use = "app", .shortDescription = "App", .children = cli::commands<kGrouped>};
 
 TEST(RunCommandLine, OptionGroupRules) {
-  const struct {
-    std::vector<std::string> args;
-    std::string result;  // what the action was called with, or the message
-  } cases[] = {
+  const CallCase cases[] = {
       {{"grouped", "--e"}, "grouped:"},
       {{"grouped", "--c", "--d", "--f"}, "grouped:"},
       {{"grouped", "--e", "--a", "--b"}, R"(flags "--a" and "--b" cannot be given together)"},
@@ -366,16 +369,7 @@ TEST(RunCommandLine, OptionGroupRules) {
       {{"grouped"}, R"(one of the flags "--c" and "--e" is required)"},
       {{"grouped", "--a"}, R"(one of the flags "--c" and "--e" is required)"},
   };
-  for (const auto& c : cases) {
-    const Outcome outcome = runOn(cli::CompiledTree<kGroupsApp>::tree(), c.args);
-    const std::string line = ::testing::PrintToString(c.args);
-    if (outcome.status == 0) {
-      EXPECT_EQ(called, c.result) << line;
-    } else {
-      EXPECT_EQ(called, "") << line;
-      EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), "Error: " + c.result) << line;
-    }
-  }
+  for (const CallCase& c : cases) expectCall(cli::CompiledTree<kGroupsApp>::tree(), c);
 }
 
 // `app` with a persistent option and children of the tests' own: `man`,
