@@ -128,7 +128,11 @@ Status collectOptions(std::span<const CommandRef> path, Run& out, const Environm
   Status failed;
   set.run = &out;
   set.options.clear();
-  set.options.reserve(8);
+  // As many as the path declares and help: one allocation, no larger.
+  std::size_t declared = 1;
+  for (const CommandRef& command : path) declared += command.record().persistentCount;
+  if (!path.empty()) declared += path.back().record().optionCount;
+  set.options.reserve(declared);
   for (std::size_t level = path.size(); level-- > 0;) {
     const CommandRef& command = path[level];
     const CommandRecord record = command.record();
