@@ -130,7 +130,7 @@ Status checkGiven(const Run& run) {
     });
     if (error) return error;
   }
-  return error;
+  return {};
 }
 
 Status executeCommand(Run& run, Io& io) {
